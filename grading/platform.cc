@@ -1,0 +1,215 @@
+#include "grading/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace testlib {
+
+namespace {
+
+RealFileSystem real_fs;
+FileSystem* current_fs = &real_fs;
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+    if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RealFileSystem::Open(const std::string& path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
+long RealFileSystem::Read(int fd, void* buf, size_t size) {
+  ssize_t n;
+  do {
+    n = read(fd, buf, size);
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -errno : n;
+}
+
+long RealFileSystem::Write(int fd, const void* buf, size_t size) {
+  ssize_t n;
+  do {
+    n = write(fd, buf, size);
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -errno : n;
+}
+
+int RealFileSystem::Close(int fd) { return close(fd) < 0 ? -errno : 0; }
+
+int RealFileSystem::Sync(int fd) { return fsync(fd) < 0 ? -errno : 0; }
+
+int RealFileSystem::CheckRegular(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) < 0) return -errno;
+  return S_ISREG(st.st_mode) ? 0 : 1;
+}
+
+int RealFileSystem::Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) < 0 ? -errno : 0;
+}
+
+std::vector<std::string> RealFileSystem::List(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (struct dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  return names;
+}
+
+int RealFileSystem::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) < 0 ? -errno : 0;
+}
+
+int RealFileSystem::Remove(const std::string& path) {
+  return unlink(path.c_str()) < 0 ? -errno : 0;
+}
+
+void RealFileSystem::Random(void* buf, size_t size) {
+  auto* p = static_cast<unsigned char*>(buf);
+  while (size > 0) {
+    ssize_t n = getrandom(p, size, 0);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      // No entropy source: the name only has to be unlikely to be taken,
+      // and exclusive creation catches the rest.
+      for (size_t i = 0; i < size; ++i)
+        p[i] = static_cast<unsigned char>(
+            (reinterpret_cast<uintptr_t>(p) >> 4) + i * 131 + getpid());
+      return;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+FileSystem& Fs() { return *current_fs; }
+
+FileSystem* SetFileSystem(FileSystem* fs) {
+  FileSystem* previous = current_fs;
+  current_fs = fs != nullptr ? fs : &real_fs;
+  return previous;
+}
+
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  if (Fs().Exists(dir + name) != -ENOENT) return name;
+  // The directory is listed only on a miss: a well-named test set costs one
+  // lstat per file.
+  std::string best;
+  bool found = false;
+  for (const std::string& entry : Fs().List(dir)) {
+    if (EqualIgnoringCase(entry, name) && (!found || entry < best)) {
+      best = entry;
+      found = true;
+    }
+  }
+  return found ? best : name;
+}
+
+int OpenExisting(const std::string& dir, const std::string& name, Place place,
+                 bool binary, std::string* path) {
+  *path = dir + FindEntry(dir, name);
+  // O_NONBLOCK keeps a FIFO from blocking the open; the descriptor is then
+  // refused below for not being a regular file, so the flag never matters
+  // for a read.
+  int flags = (binary ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY;
+  if (place == Place::kContestant) flags |= O_NOFOLLOW;
+  int fd = Fs().Open(*path, flags, 0);
+  if (fd < 0) return fd;
+  int regular = Fs().CheckRegular(fd);
+  if (regular != 0) {
+    Fs().Close(fd);
+    return regular < 0 ? regular : -ENOENT;
+  }
+  return fd;
+}
+
+int ExitStatusForErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+      return 101;
+    case EROFS:
+      return 150;
+    default:
+      return 162;
+  }
+}
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+std::string SelfExe() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+std::string ProgramPath(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return SelfExe();
+  std::string name = argv0;
+  if (name.find('/') != std::string::npos) return name;
+  // A shell found the program on PATH; look it up the same way, an empty
+  // element meaning the current directory.
+  const char* path = getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  size_t start = 0;
+  while (path != nullptr) {
+    size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(
+        start, end == std::string::npos ? std::string::npos : end - start);
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    if (IsExecutableFile(dir + name)) return dir + name;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return SelfExe();
+}
+
+}  // namespace testlib

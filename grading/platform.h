@@ -1,0 +1,90 @@
+// The operating-system seam under the grading library. Everything the
+// library does to files goes through one FileSystem, so tests can swap in
+// one that injects faults.
+#ifndef GRADING_PLATFORM_H_
+#define GRADING_PLATFORM_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace testlib {
+
+// Raw file operations. Every call returns its result or -errno; none
+// throws, and EINTR is already retried.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // open(2): a descriptor or -errno.
+  virtual int Open(const std::string& path, int flags, unsigned mode) = 0;
+  // read(2)/write(2): bytes moved or -errno.
+  virtual long Read(int fd, void* buf, size_t size) = 0;
+  virtual long Write(int fd, const void* buf, size_t size) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Sync(int fd) = 0;
+  // 0 when the open descriptor is a regular file, 1 when it is something
+  // else, -errno when fstat fails.
+  virtual int CheckRegular(int fd) = 0;
+  // 0 when an entry of that exact name exists (a dangling link counts),
+  // -errno otherwise.
+  virtual int Exists(const std::string& path) = 0;
+  // The names in a directory (no "." or ".."); empty when it cannot be read.
+  virtual std::vector<std::string> List(const std::string& dir) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  // Fills buf with unpredictable bytes.
+  virtual void Random(void* buf, size_t size) = 0;
+};
+
+// The operating system itself.
+class RealFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, unsigned mode) override;
+  long Read(int fd, void* buf, size_t size) override;
+  long Write(int fd, const void* buf, size_t size) override;
+  int Close(int fd) override;
+  int Sync(int fd) override;
+  int CheckRegular(int fd) override;
+  int Exists(const std::string& path) override;
+  std::vector<std::string> List(const std::string& dir) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  void Random(void* buf, size_t size) override;
+};
+
+// The file system in use; the real one unless a test installed another.
+FileSystem& Fs();
+// Installs fs (not owned) and returns the previous one; nullptr restores
+// the real file system.
+FileSystem* SetFileSystem(FileSystem* fs);
+
+// Where a file lives, which decides how far its name may be trusted.
+enum class Place {
+  kGradingDir,  // the jury's: symbolic links are followed
+  kContestant,  // the current directory: a symbolic link counts as missing
+};
+
+// The entry to use for name in dir: the exact name when an entry has it,
+// otherwise the first name in byte order that equals it ignoring ASCII
+// letter case, otherwise the exact name again (for creating). dir is empty
+// or ends with "/".
+std::string FindEntry(const std::string& dir, const std::string& name);
+
+// Opens dir+name (looked up with FindEntry) without ever blocking and keeps
+// it only when it is a regular file. binary asks for read and write access,
+// as the time file and the program file are opened. Returns a descriptor,
+// or -errno (-ENOENT for a file that is not regular); *path receives the
+// path that was opened.
+int OpenExisting(const std::string& dir, const std::string& name, Place place,
+                 bool binary, std::string* path);
+
+// The exit status for an I/O-error stop caused by errno value err.
+int ExitStatusForErrno(int err);
+
+// The path the program was started by: argv0 itself when it holds a "/",
+// else the first executable match on PATH, else /proc/self/exe.
+std::string ProgramPath(const char* argv0);
+
+}  // namespace testlib
+
+#endif  // GRADING_PLATFORM_H_

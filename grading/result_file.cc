@@ -1,0 +1,132 @@
+// Verdicts, and the result file that carries them to the collector.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "grading/platform.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+
+namespace testlib {
+
+namespace {
+
+// Set while the result file is being written, so a failure can take back
+// everything it wrote.
+struct Publication {
+  std::string target;     // the result file's entry
+  std::string temporary;  // empty until created
+};
+
+[[noreturn]] void Fail(const Publication& pub, int err,
+                       const std::string& place) {
+  // A partial file, or an earlier run's verdict left in place, would be
+  // read by the collector as this run's result.
+  if (!pub.temporary.empty()) Fs().Remove(pub.temporary);
+  Fs().Remove(pub.target);
+  IoStop(ExitStatusForErrno(err), place + " " + pub.target);
+}
+
+int CreateTemporary(Publication& pub) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[8];
+    Fs().Random(bytes, sizeof bytes);
+    std::string name = pub.target + ".";
+    for (unsigned char b : bytes) name += kChars[b % 36];
+    // 0666 lets the umask decide, as for any file the jury creates, so a
+    // collector running as another user can read the result.
+    int fd = Fs().Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd == -EEXIST) continue;
+    if (fd >= 0) pub.temporary = name;
+    return fd;
+  }
+  return -EEXIST;
+}
+
+void WriteBody(OutFile& out) {
+  for (int i = 1; i <= Task.row_count; ++i) {
+    for (int j = 1; j <= TestCount; ++j) WriteNumber(out, Task.points[i][j], 3);
+    WriteLineEnd(out);
+  }
+  for (int j = 1; j <= TestCount; ++j) {
+    for (int i = 1; i <= Task.row_count; ++i) {
+      WriteNumber(out, j, 2);
+      WriteText(out, ".");
+      WriteNumber(out, i, 1);
+      WriteText(out, " ");
+      WriteText(out, Task.messages[i][j]);
+      WriteLineEnd(out);
+    }
+  }
+  for (int j = 1; j <= TestCount; ++j) {
+    WriteNumber(out, Task.run_times[j], 0);
+    WriteText(out, " ");
+  }
+  WriteLineEnd(out);
+}
+
+}  // namespace
+
+void SetPoints(int16_t row, int16_t value) {
+  // Outside the record nothing would ever be written, so nothing is kept.
+  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
+    return;
+  Task.points[row][CurrentTest] = value;
+}
+
+void SetMessage(int16_t row, const std::string& text) {
+  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
+    return;
+  Task.messages[row][CurrentTest] = text.substr(0, kMaxMessage);
+}
+
+void CloseTestFiles() {
+  if (TimeFileFd >= 0) Fs().Close(TimeFileFd);
+  TimeFileFd = -1;
+  CloseText(ContestantOutput);
+  CloseText(TestInput);
+  CloseText(ExpectedOutput);
+}
+
+void WriteResultFile() {
+  Publication pub;
+  pub.target = FindEntry("", TaskName + ".grd");
+  OutFile out;
+  out.fd = CreateTemporary(pub);
+  if (out.fd < 0) Fail(pub, -out.fd, "creating");
+  WriteBody(out);
+  FlushOut(out);
+  if (out.error != 0) {
+    Fs().Close(out.fd);
+    Fail(pub, out.error, "writing");
+  }
+  int err = Fs().Sync(out.fd);
+  if (err < 0) {
+    Fs().Close(out.fd);
+    Fail(pub, -err, "writing");
+  }
+  err = Fs().Close(out.fd);
+  if (err < 0) Fail(pub, -err, "closing");
+  // rename replaces whatever held the name, a link included, and never
+  // writes through it; a directory there refuses it (EISDIR).
+  err = Fs().Rename(pub.temporary, pub.target);
+  if (err < 0) Fail(pub, -err, "creating");
+  pub.temporary.clear();
+  int dir = Fs().Open(".", O_RDONLY | O_DIRECTORY, 0);
+  if (dir < 0) Fail(pub, -dir, "creating");
+  err = Fs().Sync(dir);
+  Fs().Close(dir);
+  // Some file systems cannot sync a directory at all; the rename is then as
+  // durable as they make anything.
+  if (err < 0 && err != -EINVAL && err != -ENOTSUP) Fail(pub, -err, "creating");
+}
+
+void Finish() {
+  if (CurrentTest == TestCount) CloseTestFiles();
+  WriteResultFile();
+  exit(0);
+}
+
+}  // namespace testlib

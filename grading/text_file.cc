@@ -1,0 +1,318 @@
+#include "grading/text_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "grading/platform.h"
+
+namespace testlib {
+
+namespace {
+
+// Large enough that a read costs little next to the copy it makes, small
+// enough to stay in cache while memchr scans it.
+constexpr size_t kBlockSize = 256 * 1024;
+
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+
+// Makes at least one byte available at pos. Returns false at the physical
+// end or on a failed read (file.error then holds the errno).
+bool Fill(TextFile& file) {
+  if (file.pos < file.len) return true;
+  if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
+  if (!file.block) file.block.reset(new unsigned char[kBlockSize]);
+  long n = Fs().Read(file.fd, file.block.get(), kBlockSize);
+  file.pos = 0;
+  file.len = 0;
+  if (n < 0) {
+    file.error = static_cast<int>(-n);
+    return false;
+  }
+  if (n == 0) {
+    file.at_physical_end = true;
+    return false;
+  }
+  file.len = static_cast<size_t>(n);
+  return true;
+}
+
+// Fill, with a failed read turned into the stop.
+bool FillOrStop(TextFile& file) {
+  if (Fill(file)) return true;
+  if (file.error != 0)
+    IoStop(ExitStatusForErrno(file.error), "reading " + file.path);
+  return false;
+}
+
+// The next byte, or -1 at the end (physical or 0x1A). Never consumes.
+int Peek(TextFile& file) {
+  if (!FillOrStop(file)) return -1;
+  unsigned char c = file.block[file.pos];
+  return c == kEndMark ? -1 : c;
+}
+
+// The body of SkipLine; false when a read failed.
+bool SkipLineChecked(TextFile& file) {
+  for (;;) {
+    if (!Fill(file)) return file.error == 0;
+    const unsigned char* start = file.block.get() + file.pos;
+    size_t avail = file.len - file.pos;
+    const auto* cr =
+        static_cast<const unsigned char*>(memchr(start, kCr, avail));
+    size_t span = cr != nullptr ? static_cast<size_t>(cr - start) : avail;
+    // Two memchr passes over a block still in cache beat one loop that
+    // tests two bytes.
+    if (const void* mark = memchr(start, kEndMark, span)) {
+      file.pos +=
+          static_cast<size_t>(static_cast<const unsigned char*>(mark) - start);
+      return true;
+    }
+    file.pos += span;
+    if (cr == nullptr) continue;
+    ++file.pos;  // the carriage return
+    if (!Fill(file)) return file.error == 0;
+    if (file.block[file.pos] == kLf) ++file.pos;
+    return true;
+  }
+}
+
+// The body of ReadLine; false when a read failed.
+bool ReadLineChecked(TextFile& file, std::string* line) {
+  line->clear();
+  while (line->size() < kMaxLine) {
+    if (!Fill(file)) {
+      if (file.error != 0) return false;
+      break;
+    }
+    const unsigned char* start = file.block.get() + file.pos;
+    size_t avail = file.len - file.pos;
+    size_t want = kMaxLine - line->size();
+    if (avail > want) avail = want;
+    size_t n = 0;
+    while (n < avail && start[n] != kCr && start[n] != kEndMark) ++n;
+    line->append(reinterpret_cast<const char*>(start), n);
+    file.pos += n;
+    if (n < avail) break;  // stopped at a carriage return or 0x1A
+  }
+  return SkipLineChecked(file);
+}
+
+// Collects the next number token into buf: skips bytes at or below 0x20
+// except 0x1A, then takes at most limit bytes above 0x20.
+size_t ReadToken(TextFile& file, char* buf, size_t limit) {
+  int c;
+  while ((c = Peek(file)) >= 0 && c <= 0x20) ++file.pos;
+  size_t n = 0;
+  while (n < limit && (c = Peek(file)) > 0x20) {
+    buf[n++] = static_cast<char>(c);
+    ++file.pos;
+  }
+  return n;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
+              bool contestant) {
+  CloseText(file);
+  int fd = OpenExisting(dir, name,
+                        contestant ? Place::kContestant : Place::kGradingDir,
+                        /*binary=*/false, &file.path);
+  if (fd < 0) return false;
+  file.fd = fd;
+  return true;
+}
+
+void CloseText(TextFile& file) {
+  if (file.fd >= 0) Fs().Close(file.fd);
+  file.fd = -1;
+  file.pos = file.len = 0;
+  file.at_physical_end = false;
+  file.error = 0;
+}
+
+std::string ReadLine(TextFile& file) {
+  std::string line;
+  if (!ReadLineChecked(file, &line))
+    IoStop(ExitStatusForErrno(file.error), "reading " + file.path);
+  return line;
+}
+
+bool TryReadLine(TextFile& file, std::string* line) {
+  return ReadLineChecked(file, line);
+}
+
+void SkipLine(TextFile& file) {
+  if (!SkipLineChecked(file))
+    IoStop(ExitStatusForErrno(file.error), "reading " + file.path);
+}
+
+bool AtEnd(TextFile& file) { return Peek(file) < 0; }
+
+int32_t ReadInteger(TextFile& file) {
+  char token[kIntegerToken];
+  size_t n = ReadToken(file, token, sizeof token);
+  if (n == 0) return 0;
+  int32_t value;
+  if (!ConvertInteger(token, n, &value)) IoStop(106, "reading " + file.path);
+  return value;
+}
+
+double ReadReal(TextFile& file) {
+  char token[kRealToken];
+  size_t n = ReadToken(file, token, sizeof token);
+  if (n == 0) return 0;
+  double value;
+  if (!ConvertReal(token, n, &value)) IoStop(106, "reading " + file.path);
+  return value;
+}
+
+bool ConvertInteger(const char* token, size_t size, int32_t* value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < size && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i < size && token[i] == '$') {
+    ++i;
+    if (i == size) return false;
+    uint32_t pattern = 0;
+    for (; i < size; ++i) {
+      int d = HexDigit(token[i]);
+      if (d < 0 || pattern > 0x0FFFFFFFu) return false;
+      pattern = pattern << 4 | static_cast<uint32_t>(d);
+    }
+    // The pattern is two's complement; a sign in front negates it.
+    uint32_t bits = negative ? 0u - pattern : pattern;
+    *value = static_cast<int32_t>(bits);
+    return true;
+  }
+  if (i == size) return false;
+  // The magnitude is checked before each digit, so it never overflows.
+  const uint32_t limit = negative ? 2147483648u : 2147483647u;
+  uint32_t magnitude = 0;
+  for (; i < size; ++i) {
+    char c = token[i];
+    if (c < '0' || c > '9') return false;
+    uint32_t d = static_cast<uint32_t>(c - '0');
+    if (magnitude > (limit - d) / 10) return false;
+    magnitude = magnitude * 10 + d;
+  }
+  *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+  return true;
+}
+
+bool ConvertReal(const char* token, size_t size, double* value) {
+  // The largest and smallest magnitudes of the old six-byte real.
+  constexpr double kMaxReal = 1.7014118346046923e38;
+  constexpr double kMinReal = 2.938735877055719e-39;
+  size_t i = 0;
+  std::string clean;  // the mantissa in the C library's own syntax
+  if (i < size && (token[i] == '+' || token[i] == '-')) clean += token[i++];
+  size_t digits = 0;
+  while (i < size && token[i] >= '0' && token[i] <= '9') {
+    clean += token[i++];
+    ++digits;
+  }
+  bool point = false;
+  if (i < size && token[i] == '.') {
+    point = true;
+    clean += token[i++];
+    while (i < size && token[i] >= '0' && token[i] <= '9') {
+      clean += token[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0 && !point) return false;
+  int32_t exponent = 0;
+  if (i < size && (token[i] == 'E' || token[i] == 'e')) {
+    ++i;
+    if (!ConvertInteger(token + i, size - i, &exponent)) return false;
+    if (exponent < -63 || exponent > 63) return false;
+    i = size;
+  }
+  if (i != size) return false;
+  if (digits == 0) {  // a lone "." (with its sign) is zero
+    *value = 0;
+    return true;
+  }
+  char exp_text[16];
+  snprintf(exp_text, sizeof exp_text, "e%d", static_cast<int>(exponent));
+  clean += exp_text;
+  double v = strtod(clean.c_str(), nullptr);
+  if (std::fabs(v) > kMaxReal) return false;
+  if (std::fabs(v) < kMinReal) v = 0;
+  *value = v;
+  return true;
+}
+
+void WriteBytes(OutFile& file, const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    size_t room = sizeof file.block - file.used;
+    size_t n = size < room ? size : room;
+    memcpy(file.block + file.used, p, n);
+    file.used += n;
+    p += n;
+    size -= n;
+    if (file.used == sizeof file.block) FlushOut(file);
+  }
+}
+
+void FlushOut(OutFile& file) {
+  size_t used = file.used;
+  file.used = 0;
+  if (used == 0 || file.error != 0) return;
+  long n = Fs().Write(file.fd, file.block, used);
+  if (n < 0)
+    file.error = static_cast<int>(-n);
+  else if (static_cast<size_t>(n) != used)
+    file.error = ENOSPC;
+}
+
+void WriteText(OutFile& file, const std::string& text) {
+  WriteBytes(file, text.data(), text.size());
+}
+
+std::string FormatNumber(int64_t value, int width) {
+  char digits[24];
+  int n =
+      snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  std::string text;
+  if (n < width) text.assign(static_cast<size_t>(width - n), ' ');
+  text.append(digits, static_cast<size_t>(n));
+  return text;
+}
+
+void WriteNumber(OutFile& file, int64_t value, int width) {
+  WriteText(file, FormatNumber(value, width));
+}
+
+void WriteLineEnd(OutFile& file) { WriteBytes(file, "\r\n", 2); }
+
+void WriteStdoutLine(const std::string& text) {
+  // One write per line, so lines stay whole when standard output is shared.
+  std::string line = text + "\r\n";
+  Fs().Write(1, line.data(), line.size());
+}
+
+void IoStop(int code, const std::string& place) {
+  char number[8];
+  snprintf(number, sizeof number, "%03d", code);
+  WriteStdoutLine(std::string("Runtime error ") + number + " at " + place);
+  exit(code);
+}
+
+}  // namespace testlib

@@ -1,0 +1,101 @@
+// DOS text files: lines end at a carriage return, 0x1A ends the file,
+// numbers are runs of bytes above 0x20. These rules decide verdicts (a move
+// ended by a line feed alone is no move), so they are exact, not lenient.
+#ifndef GRADING_TEXT_FILE_H_
+#define GRADING_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace testlib {
+
+inline constexpr size_t kMaxLine = 255;    // a text line, a short text
+inline constexpr size_t kMaxMessage = 80;  // a verdict text
+inline constexpr size_t kIntegerToken = 32;
+inline constexpr size_t kRealToken = 64;
+inline constexpr unsigned char kEndMark = 0x1A;
+
+// A file open for reading. Reads come from a large reused block, so a
+// gigabyte line costs one pass of memchr and no memory beyond the block.
+struct TextFile {
+  int fd = -1;
+  std::string path;  // as opened; names the file in a stop's diagnostic
+  std::unique_ptr<unsigned char[]> block;
+  size_t pos = 0;
+  size_t len = 0;
+  bool at_physical_end = false;
+  int error = 0;  // errno of a failed read, 0 while none failed
+};
+
+// Opens dir+name for reading by the platform's rules (letter case ignored,
+// only regular files, no links for a contestant's file). Returns false when
+// it cannot be opened; the file is then closed.
+bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
+              bool contestant);
+// Closes the file if open; its error is ignored, as for every per-test file.
+void CloseText(TextFile& file);
+
+// Copies the rest of the line, at most 255 bytes, stopping in front of a
+// carriage return or 0x1A, then runs SkipLine. An I/O failure is a stop.
+std::string ReadLine(TextFile& file);
+// As ReadLine, but a failed read returns false instead of stopping: a
+// contestant's unreadable output is a verdict, not a stop.
+bool TryReadLine(TextFile& file, std::string* line);
+// Moves past the next carriage return and one line feed directly after it;
+// stops in front of 0x1A or at the physical end.
+void SkipLine(TextFile& file);
+// Skips bytes at or below 0x20 (but not 0x1A), then converts the run of at
+// most 32 bytes above 0x20: [+-] then decimal digits fitting 32 bits signed,
+// or "$" and hexadecimal digits taken as a 32-bit pattern. No run (the end
+// of the file) gives 0; a run that does not convert stops with 106.
+int32_t ReadInteger(TextFile& file);
+// As ReadInteger with runs of at most 64 bytes: [+-], digits with an
+// optional "." ("5.", ".5" and "." are numbers), then optionally E and an
+// exponent from -63 to 63. Beyond about 1.7e38 is 106; below about 2.9e-39
+// reads as 0.
+double ReadReal(TextFile& file);
+// True when no byte remains or the next one is 0x1A. An I/O failure here is
+// a stop.
+bool AtEnd(TextFile& file);
+
+// The conversions of ReadInteger and ReadReal on one whole token; false
+// when it does not convert. Exposed for the reader's own tests.
+bool ConvertInteger(const char* token, size_t size, int32_t* value);
+bool ConvertReal(const char* token, size_t size, double* value);
+
+// A file being written: bytes wait in a 128-byte block, which goes to the
+// operating system when it is full and when the file is flushed. The first
+// failed write is kept in error (ENOSPC for a short one) and every later
+// write is dropped, so the owner checks once before publishing the file.
+struct OutFile {
+  int fd = -1;
+  unsigned char block[128];
+  size_t used = 0;
+  int error = 0;
+};
+
+void WriteBytes(OutFile& file, const void* data, size_t size);
+void WriteText(OutFile& file, const std::string& text);
+// The value in decimal, padded on the left with spaces to width; a wider
+// value is written whole.
+void WriteNumber(OutFile& file, int64_t value, int width);
+void WriteLineEnd(OutFile& file);
+// Hands the block to the operating system.
+void FlushOut(OutFile& file);
+
+// The text WriteNumber writes, for lines built in memory.
+std::string FormatNumber(int64_t value, int width);
+
+// Writes one diagnostic line (text, then carriage return and line feed) to
+// standard output.
+void WriteStdoutLine(const std::string& text);
+
+// The I/O-error stop: writes "Runtime error NNN at <place>" and ends the
+// run with exit status code. Nothing else is written.
+[[noreturn]] void IoStop(int code, const std::string& place);
+
+}  // namespace testlib
+
+#endif  // GRADING_TEXT_FILE_H_

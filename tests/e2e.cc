@@ -1,0 +1,227 @@
+#include "tests/e2e.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+void MakeParents(const std::string& path) {
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+}
+
+void RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0700);
+    if (DIR* d = opendir(path.c_str())) {
+      while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+          continue;
+        RemoveTree(path + "/" + e->d_name);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+Fixture::Fixture() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/shunt-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  root_ = buf.data();
+  chmod(root_.c_str(), 0755);
+  mkdir(Path("jury").c_str(), 0777);
+  mkdir(Path("cont").c_str(), 0777);
+}
+
+Fixture::~Fixture() { RemoveTree(root_); }
+
+std::string Fixture::Path(const std::string& relative) const {
+  return root_ + "/" + relative;
+}
+
+void Fixture::Write(const std::string& relative, const std::string& bytes) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+void Fixture::Write(const std::vector<File>& files) {
+  for (const File& f : files) Write(f.path, f.bytes);
+}
+
+std::string Fixture::Read(const std::string& relative) const {
+  int fd = open(Path(relative).c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return "<missing>";
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return "<missing>";
+  }
+  std::string bytes;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0)
+    bytes.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+bool Fixture::Exists(const std::string& relative) const {
+  struct stat st;
+  return lstat(Path(relative).c_str(), &st) == 0;
+}
+
+std::vector<std::string> Fixture::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(Path(relative).c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+        names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Run Fixture::Grade(const std::string& link, double timeout_seconds) {
+  std::string program = Path("jury/" + link);
+  unlink(program.c_str());
+  if (symlink(SHUNT_BINARY, program.c_str()) != 0)
+    throw std::runtime_error("cannot link " + program);
+  return Exec(program, program, "cont", "", timeout_seconds);
+}
+
+Run Fixture::Exec(const std::string& argv0, const std::string& program,
+                  const std::string& cwd, const std::string& path,
+                  double timeout_seconds) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  std::string dir = Path(cwd);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!path.empty()) setenv("PATH", path.c_str(), 1);
+    char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
+    execv(program.c_str(), args);
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  Run run;
+  double deadline = Now() + timeout_seconds;
+  char buf[4096];
+  for (;;) {
+    int wait_ms = static_cast<int>((deadline - Now()) * 1000);
+    if (wait_ms <= 0) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    struct pollfd p = {pipe_fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.out.append(buf, static_cast<size_t>(n));
+  }
+  close(pipe_fds[0]);
+  // The pipe closes when the program ends; waiting after that is short,
+  // but a program that closed its output and hung must still be killed.
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Now() > deadline) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(1000);
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string TimeFile(int32_t ticks, int32_t status) {
+  std::string bytes(8, '\0');
+  uint32_t t = static_cast<uint32_t>(ticks), s = static_cast<uint32_t>(status);
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<char>(t >> (8 * i));
+    bytes[4 + i] = static_cast<char>(s >> (8 * i));
+  }
+  return bytes;
+}
+
+std::string TaskList(const std::string& name, const std::string& limit,
+                     int tests, int rows) {
+  std::string text = "1\r\n" + name + "\r\n" + limit + "\r\n" +
+                     std::to_string(tests) + "\r\n" + std::to_string(rows) +
+                     "\r\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int t = 0; t < tests; ++t) text += t == 0 ? "1" : " 1";
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from,
+                       const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace e2e
