@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,18 +96,38 @@ void RealFileSystem::Random(void* buf, size_t size) {
   auto* p = static_cast<unsigned char*>(buf);
   while (size > 0) {
     ssize_t n = getrandom(p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      // No entropy source: the name only has to be unlikely to be taken,
-      // and exclusive creation catches the rest.
-      for (size_t i = 0; i < size; ++i)
-        p[i] = static_cast<unsigned char>(
-            (reinterpret_cast<uintptr_t>(p) >> 4) + i * 131 + getpid());
+      // No entropy source: the name need only be unlikely to be taken, and
+      // exclusive creation catches the rest.
+      struct timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      uint64_t x = static_cast<uint64_t>(ts.tv_nsec) ^
+                   static_cast<uint64_t>(getpid()) << 32;
+      for (size_t i = 0; i < size; ++i) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        p[i] = static_cast<unsigned char>(x >> 56);
+      }
       return;
     }
     p += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+namespace {
+ExitHandler exit_handler = nullptr;
+}  // namespace
+
+void Exit(int status) {
+  if (exit_handler != nullptr) exit_handler(status);
+  exit(status);
+}
+
+ExitHandler SetExitHandler(ExitHandler handler) {
+  ExitHandler previous = exit_handler;
+  exit_handler = handler;
+  return previous;
 }
 
 FileSystem& Fs() { return *current_fs; }

@@ -81,6 +81,14 @@ int OpenExisting(const std::string& dir, const std::string& name, Place place,
 // The exit status for an I/O-error stop caused by errno value err.
 int ExitStatusForErrno(int err);
 
+// Ends the run with status. The real handler calls exit(); a fuzzer or a
+// test that must survive a stop installs one that unwinds instead (it must
+// not return).
+[[noreturn]] void Exit(int status);
+using ExitHandler = void (*)(int status);
+// Installs handler (nullptr restores exit) and returns the previous one.
+ExitHandler SetExitHandler(ExitHandler handler);
+
 // The path the program was started by: argv0 itself when it holds a "/",
 // else the first executable match on PATH, else /proc/self/exe.
 std::string ProgramPath(const char* argv0);

@@ -126,7 +126,7 @@ void WriteResultFile() {
 void Finish() {
   if (CurrentTest == TestCount) CloseTestFiles();
   WriteResultFile();
-  exit(0);
+  Exit(0);
 }
 
 }  // namespace testlib

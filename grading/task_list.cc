@@ -68,7 +68,7 @@ void LoadTask() {
   TextFile list;
   if (!OpenText(list, CheckerDir, "verseny.dat", /*contestant=*/false)) {
     WriteStdoutLine("verseny.dat file does not exist");
-    exit(1);
+    Exit(1);
   }
   int16_t entries = ReadCount(list);
   for (int e = 1; e <= entries; ++e) {
@@ -81,11 +81,11 @@ void LoadTask() {
     if (match) {
       if (tests > kMaxTests) {
         WriteStdoutLine("Testlib error: verseny.dat lists more than 20 tests");
-        exit(1);
+        Exit(1);
       }
       if (rows > kMaxRows) {
         WriteStdoutLine("Testlib error: verseny.dat lists more than 5 rows");
-        exit(1);
+        Exit(1);
       }
       TaskName = name;
       Task.time_limit = time_limit;

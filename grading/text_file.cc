@@ -134,6 +134,8 @@ bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
   return true;
 }
 
+TextFile::~TextFile() { CloseText(*this); }
+
 void CloseText(TextFile& file) {
   if (file.fd >= 0) Fs().Close(file.fd);
   file.fd = -1;
@@ -312,7 +314,7 @@ void IoStop(int code, const std::string& place) {
   char number[8];
   snprintf(number, sizeof number, "%03d", code);
   WriteStdoutLine(std::string("Runtime error ") + number + " at " + place);
-  exit(code);
+  Exit(code);
 }
 
 }  // namespace testlib

@@ -20,6 +20,11 @@ inline constexpr unsigned char kEndMark = 0x1A;
 // A file open for reading. Reads come from a large reused block, so a
 // gigabyte line costs one pass of memchr and no memory beyond the block.
 struct TextFile {
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
   int fd = -1;
   std::string path;  // as opened; names the file in a stop's diagnostic
   std::unique_ptr<unsigned char[]> block;
