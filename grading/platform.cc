@@ -17,8 +17,14 @@ namespace testlib {
 
 namespace {
 
-RealFileSystem real_fs;
-FileSystem* current_fs = &real_fs;
+// Never destroyed: files still open when the program ends close through it
+// while static objects are being torn down.
+RealFileSystem& TheRealFileSystem() {
+  static RealFileSystem* real = new RealFileSystem;
+  return *real;
+}
+
+FileSystem* current_fs = nullptr;
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -130,11 +136,13 @@ ExitHandler SetExitHandler(ExitHandler handler) {
   return previous;
 }
 
-FileSystem& Fs() { return *current_fs; }
+FileSystem& Fs() {
+  return current_fs != nullptr ? *current_fs : TheRealFileSystem();
+}
 
 FileSystem* SetFileSystem(FileSystem* fs) {
-  FileSystem* previous = current_fs;
-  current_fs = fs != nullptr ? fs : &real_fs;
+  FileSystem* previous = &Fs();
+  current_fs = fs;
   return previous;
 }
 
