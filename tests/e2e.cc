@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "grading/platform.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+#include "shunting_check/answer_check.h"
 
 namespace e2e {
 
@@ -40,6 +46,64 @@ void RemoveTree(const std::string& path) {
     rmdir(path.c_str());
   } else {
     unlink(path.c_str());
+  }
+}
+
+// The end of an in-process run, thrown by the exit handler so the test
+// goes on.
+struct RunEnded {
+  int status;
+};
+
+[[noreturn]] void ThrowRunEnded(int status) { throw RunEnded{status}; }
+
+// The file system of an in-process run: everything goes to inner, and what
+// the library writes to standard output is kept.
+class StdoutCapture : public testlib::FileSystem {
+ public:
+  explicit StdoutCapture(testlib::FileSystem& inner) : inner_(inner) {}
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    return inner_.Open(path, flags, mode);
+  }
+  long Read(int fd, void* buf, size_t size) override {
+    return inner_.Read(fd, buf, size);
+  }
+  long Write(int fd, const void* buf, size_t size) override {
+    if (fd != 1) return inner_.Write(fd, buf, size);
+    out.append(static_cast<const char*>(buf), size);
+    return static_cast<long>(size);
+  }
+  int Close(int fd) override { return inner_.Close(fd); }
+  int Sync(int fd) override { return inner_.Sync(fd); }
+  int CheckRegular(int fd) override { return inner_.CheckRegular(fd); }
+  int Exists(const std::string& path) override { return inner_.Exists(path); }
+  std::vector<std::string> List(const std::string& dir) override {
+    return inner_.List(dir);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  void Random(void* buf, size_t size) override { inner_.Random(buf, size); }
+
+  std::string out;
+
+ private:
+  testlib::FileSystem& inner_;
+};
+
+void ChownTree(const std::string& path, int uid, int gid) {
+  if (lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) !=
+      0)
+    throw std::runtime_error("cannot hand over " + path);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (DIR* d = opendir(path.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+      ChownTree(path + "/" + e->d_name, uid, gid);
+    }
+    closedir(d);
   }
 }
 
@@ -111,6 +175,71 @@ bool Fixture::Exists(const std::string& relative) const {
   return lstat(Path(relative).c_str(), &st) == 0;
 }
 
+void Fixture::Symlink(const std::string& target, const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  if (symlink(target.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot link " + path);
+}
+
+void Fixture::MakeFifo(const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  if (mkfifo(path.c_str(), 0666) != 0)
+    throw std::runtime_error("cannot make FIFO " + path);
+}
+
+void Fixture::MakeDir(const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot make directory " + path);
+}
+
+void Fixture::RunAsUser(int uid, int gid) {
+  if (geteuid() != 0) return;
+  ChownTree(root_, uid, gid);
+  run_uid_ = uid;
+  run_gid_ = gid;
+}
+
+Run Fixture::GradeInProcess(const std::function<void()>& check,
+                            testlib::FileSystem* fs, const std::string& link) {
+  StdoutCapture capture(fs != nullptr ? *fs : testlib::Fs());
+  testlib::ResetForTesting();
+  testlib::SetProgramPath(Path("jury/" + link).c_str());
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr || chdir(Path("cont").c_str()) != 0)
+    throw std::runtime_error("cannot enter " + Path("cont"));
+  testlib::FileSystem* previous_fs = testlib::SetFileSystem(&capture);
+  testlib::ExitHandler previous_exit = testlib::SetExitHandler(ThrowRunEnded);
+  Run run;
+  try {
+    testlib::LoadTask();
+    const int16_t tests = testlib::TestCount;
+    for (int t = 1; t <= tests; ++t) {
+      if (!testlib::NextTest()) continue;
+      if (check)
+        check();
+      else
+        shunting::CheckAnswer();
+    }
+    testlib::Finish();
+  } catch (const RunEnded& end) {
+    run.status = end.status;
+  }
+  testlib::ResetForTesting();
+  testlib::SetExitHandler(previous_exit);
+  testlib::SetFileSystem(previous_fs);
+  int back = chdir(cwd);
+  free(cwd);
+  if (back != 0) throw std::runtime_error("cannot return to the old directory");
+  run.out = capture.out;
+  return run;
+}
+
 std::vector<std::string> Fixture::List(const std::string& relative) const {
   std::vector<std::string> names;
   if (DIR* d = opendir(Path(relative).c_str())) {
@@ -145,6 +274,10 @@ Run Fixture::Exec(const std::string& argv0, const std::string& program,
     close(pipe_fds[1]);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
+    if (run_uid_ >= 0 && (setgroups(0, nullptr) != 0 ||
+                          setgid(static_cast<gid_t>(run_gid_)) != 0 ||
+                          setuid(static_cast<uid_t>(run_uid_)) != 0))
+      _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (!path.empty()) setenv("PATH", path.c_str(), 1);
     char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};

@@ -4,8 +4,13 @@
 #define TESTS_E2E_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace testlib {
+class FileSystem;
+}  // namespace testlib
 
 namespace e2e {
 
@@ -39,6 +44,11 @@ class Fixture {
   // The file's bytes, or "<missing>" when it cannot be read.
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
+  // Makes relative a symbolic link to target (taken as written), a FIFO or
+  // a directory.
+  void Symlink(const std::string& target, const std::string& relative);
+  void MakeFifo(const std::string& relative);
+  void MakeDir(const std::string& relative);
   // Lists a directory's entries in byte order.
   std::vector<std::string> List(const std::string& relative) const;
 
@@ -52,8 +62,26 @@ class Fixture {
            const std::string& cwd, const std::string& path = "",
            double timeout_seconds = 20);
 
+  // Later runs give up root's privileges and run as uid and gid, and the
+  // whole fixture is handed to them: root may open any file, so a refused
+  // permission is seen only by another user. Does nothing for a non-root
+  // caller, whom permissions bind anyway.
+  void RunAsUser(int uid, int gid);
+
+  // Runs the library and a check inside this process, the way the program
+  // runs as jury/<link> from cont/: start-up, the test loop calling check
+  // (the shunting check when empty) for every prepared test, and the end.
+  // The end of the run is caught, so the test goes on; fs, when given, is
+  // the file system under the library (for injected faults). timed_out is
+  // never set.
+  Run GradeInProcess(const std::function<void()>& check = nullptr,
+                     testlib::FileSystem* fs = nullptr,
+                     const std::string& link = "shunt");
+
  private:
   std::string root_;
+  int run_uid_ = -1;
+  int run_gid_ = -1;
 };
 
 // The 8 bytes of a time file.
