@@ -1,0 +1,77 @@
+// shunt-solve: writes the right answer to a test input, "NEM" or a move
+// list, as the jury's expected output.
+//
+//   shunt-solve [FILE]     (no FILE, or "-": standard input)
+//
+// The input is read by the grading program's own text rules, so the
+// answer is right for the train the grading program will see, even when
+// the file is odd (lines ended by a line feed alone, missing numbers).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "grading/text_file.h"
+#include "tools/solver.h"
+#include "tools/stop_capture.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int Fail(const std::string& text) {
+  fprintf(stderr, "shunt-solve: %s\n", text.c_str());
+  return 1;
+}
+
+int Solve(const std::string& arg) {
+  testlib::TextFile input;
+  std::string shown = arg;
+  if (arg == "-") {
+    input.fd = dup(0);
+    input.path = shown = "standard input";
+    if (input.fd < 0) return Fail("cannot read standard input");
+  } else {
+    size_t slash = arg.rfind('/');
+    std::string dir =
+        slash == std::string::npos ? "" : arg.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? arg : arg.substr(slash + 1);
+    if (!testlib::OpenText(input, dir, name, /*contestant=*/false))
+      return Fail(arg + ": cannot be opened");
+  }
+  auto train = std::make_unique<shunting::Train>();
+  if (!shunting::ReadTrain(input, train.get()))
+    return Fail(shown + ": " + std::to_string(train->n) +
+                " cars, more than 1000");
+  std::string answer = shunting::AnswerText(train->values, train->n);
+  if (!WriteAll(1, answer)) return Fail("cannot write the answer");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
+    fprintf(stderr, "usage: shunt-solve [FILE]\n");
+    return 2;
+  }
+  tools::StopCapture capture;
+  try {
+    return Solve(argc == 2 ? argv[1] : "-");
+  } catch (const tools::Stop& stop) {
+    // The grading program would stop here too; its status says why.
+    fprintf(stderr, "shunt-solve: %s\n", stop.line.c_str());
+    return stop.status;
+  }
+}
