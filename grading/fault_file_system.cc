@@ -7,9 +7,17 @@ void FaultFileSystem::Fail(Op op, const std::string& path_part, int nth,
   rules_.push_back(Rule{op, path_part, nth, err});
 }
 
+void FaultFileSystem::FailExactly(Op op, const std::string& path, int nth,
+                                  int err) {
+  rules_.push_back(Rule{op, path, nth, err, 0, true});
+}
+
 FaultFileSystem::Rule* FaultFileSystem::Match(Op op, const std::string& path) {
   for (Rule& rule : rules_) {
-    if (rule.op != op || path.find(rule.part) == std::string::npos) continue;
+    if (rule.op != op) continue;
+    if (rule.exact ? path != rule.part
+                   : path.find(rule.part) == std::string::npos)
+      continue;
     if (++rule.seen == rule.nth) return &rule;
   }
   return nullptr;

@@ -21,6 +21,10 @@ class FaultFileSystem : public RealFileSystem {
   // does. Open and rename match on their (target) path; the others on the path
   // the descriptor was opened with.
   void Fail(Op op, const std::string& path_part, int nth, int err);
+  // As Fail, but only on a path equal to path: the contestant's files are
+  // opened by their bare names, which the jury's paths contain too, and the
+  // directory is synced as ".".
+  void FailExactly(Op op, const std::string& path, int nth, int err);
 
   int Open(const std::string& path, int flags, unsigned mode) override;
   long Read(int fd, void* buf, size_t size) override;
@@ -36,6 +40,7 @@ class FaultFileSystem : public RealFileSystem {
     int nth;
     int err;
     int seen = 0;
+    bool exact = false;
   };
   // The rule that fires for this call, or nullptr.
   Rule* Match(Op op, const std::string& path);

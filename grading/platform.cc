@@ -121,6 +121,21 @@ void RealFileSystem::Random(void* buf, size_t size) {
   }
 }
 
+long RealFileSystem::SkipHole(int fd) {
+  off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0) return 0;
+  off_t data = lseek(fd, here, SEEK_DATA);
+  if (data < 0) {
+    // No data from here on: the rest of the file is one hole. Any other
+    // failure (a file system that cannot tell) leaves the offset alone.
+    if (errno == ENXIO) lseek(fd, 0, SEEK_END);
+    return 0;
+  }
+  off_t hole = lseek(fd, data, SEEK_HOLE);
+  if (lseek(fd, data, SEEK_SET) != data) return 0;
+  return hole > data ? static_cast<long>(hole - data) : 0;
+}
+
 namespace {
 ExitHandler exit_handler = nullptr;
 }  // namespace
@@ -201,6 +216,20 @@ int ExitStatusForErrno(int err) {
       return 150;
     default:
       return 162;
+  }
+}
+
+void KeepStandardDescriptorsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself; "/" read-only stands in where
+    // there is no /dev/null, and nothing can be written through it either.
+    int held = open("/dev/null", O_RDWR);
+    if (held < 0) held = open("/", O_RDONLY | O_DIRECTORY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
   }
 }
 

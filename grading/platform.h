@@ -34,6 +34,11 @@ class FileSystem {
   virtual int Remove(const std::string& path) = 0;
   // Fills buf with unpredictable bytes.
   virtual void Random(void* buf, size_t size) = 0;
+  // Moves fd's read offset past the hole (never-written bytes, which read as
+  // zeros) that starts there, if any, and returns how many bytes of data
+  // follow before the next hole; 0 when that is not known. Only a speed-up:
+  // one that does nothing is correct.
+  virtual long SkipHole(int /*fd*/) { return 0; }
 };
 
 // The operating system itself.
@@ -50,6 +55,7 @@ class RealFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   void Random(void* buf, size_t size) override;
+  long SkipHole(int fd) override;
 };
 
 // The file system in use; the real one unless a test installed another.
@@ -88,6 +94,12 @@ int ExitStatusForErrno(int err);
 using ExitHandler = void (*)(int status);
 // Installs handler (nullptr restores exit) and returns the previous one.
 ExitHandler SetExitHandler(ExitHandler handler);
+
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Left
+// closed, descriptor 1 would go to the next file opened (a contestant's time
+// file is opened for writing), and the diagnostics meant for standard output
+// would be written into it.
+void KeepStandardDescriptorsOpen();
 
 // The path the program was started by: argv0 itself when it holds a "/",
 // else the first executable match on PATH, else /proc/self/exe.

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "grading/platform.h"
@@ -28,12 +29,17 @@ struct Publication {
   IoStop(ExitStatusForErrno(err), place + " " + pub.target);
 }
 
+// The longest name a directory entry may have.
+constexpr size_t kNameMax = NAME_MAX;
+
 int CreateTemporary(Publication& pub) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char bytes[8];
     Fs().Random(bytes, sizeof bytes);
-    std::string name = pub.target + ".";
+    // The temporary must fit wherever the result file's own name fits, so
+    // a long name gives up its tail to the random part.
+    std::string name = pub.target.substr(0, kNameMax - 1 - sizeof bytes) + ".";
     for (unsigned char b : bytes) name += kChars[b % 36];
     // 0666 lets the umask decide, as for any file the jury creates, so a
     // collector running as another user can read the result.

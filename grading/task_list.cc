@@ -56,6 +56,7 @@ bool OpenBinary(const std::string& name, int* fd, std::string* path) {
 }
 
 void LoadTask() {
+  KeepStandardDescriptorsOpen();
   const std::string& path = ProgramPathValue;
   size_t slash = path.rfind('/');
   CheckerDir = slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -19,13 +19,14 @@ constexpr size_t kBlockSize = 256 * 1024;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
-// Makes at least one byte available at pos. Returns false at the physical
-// end or on a failed read (file.error then holds the errno).
-bool Fill(TextFile& file) {
+// Makes at least one byte available at pos, reading at most limit bytes.
+// Returns false at the physical end or on a failed read (file.error then
+// holds the errno).
+bool Fill(TextFile& file, size_t limit = kBlockSize) {
   if (file.pos < file.len) return true;
   if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
   if (!file.block) file.block.reset(new unsigned char[kBlockSize]);
-  long n = Fs().Read(file.fd, file.block.get(), kBlockSize);
+  long n = Fs().Read(file.fd, file.block.get(), limit);
   file.pos = 0;
   file.len = 0;
   if (n < 0) {
@@ -58,7 +59,18 @@ int Peek(TextFile& file) {
 // The body of SkipLine; false when a read failed.
 bool SkipLineChecked(TextFile& file) {
   for (;;) {
-    if (!Fill(file)) return file.error == 0;
+    // The bytes skipped here are only searched for a line end, and a hole
+    // holds none: a contestant's sparse terabyte is passed over instead of
+    // being read as zeros for half an hour, and a read stops where the data
+    // does, so scattered data costs its own size, not the file's.
+    size_t limit = kBlockSize;
+    if (file.pos >= file.len && !file.at_physical_end && file.error == 0 &&
+        file.fd >= 0) {
+      long data = Fs().SkipHole(file.fd);
+      if (data > 0 && static_cast<size_t>(data) < limit)
+        limit = static_cast<size_t>(data);
+    }
+    if (!Fill(file, limit)) return file.error == 0;
     const unsigned char* start = file.block.get() + file.pos;
     size_t avail = file.len - file.pos;
     const auto* cr =

@@ -1,0 +1,367 @@
+// Injected input-output faults. Each run happens in a forked child that
+// does what main() does and ends through the real exit, so a case compares
+// what a jury would see: the exit status, the bytes on standard output and
+// the files left in the contestant's directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grading/fault_file_system.h"
+#include "grading/platform.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+#include "shunting_check/answer_check.h"
+#include "tests/e2e.h"
+
+namespace {
+
+using testlib::FaultFileSystem;
+using Op = FaultFileSystem::Op;
+
+constexpr char kSuffixes[] = "123456789abcdefghijk";
+constexpr char kOld[] = "an earlier run's verdict\r\n";
+constexpr char kFormatError[] = "HIBA: Output form\xE1tum hiba";
+
+// How the child's standard output is set up.
+enum class Stdout { kToFile, kClosed };
+
+// Runs the program's own steps here, from the fixture's cont/, with the
+// library on faults and standard output going to the fixture's "stdout"
+// (or closed). Never returns: the run ends the process.
+[[noreturn]] void GradeHere(const e2e::Fixture& f, FaultFileSystem& faults,
+                            Stdout stdout_kind = Stdout::kToFile) {
+  if (stdout_kind == Stdout::kClosed) {
+    close(1);
+  } else {
+    int out =
+        open(f.Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || dup2(out, 1) < 0) _exit(120);
+    close(out);
+  }
+  if (chdir(f.Path("cont").c_str()) != 0) _exit(120);
+  testlib::ResetForTesting();
+  testlib::SetExitHandler(nullptr);
+  testlib::SetProgramPath(f.Path("jury/SHUNT").c_str());
+  testlib::SetFileSystem(&faults);
+  testlib::LoadTask();
+  const int16_t tests = testlib::TestCount;
+  for (int t = 1; t <= tests; ++t)
+    if (testlib::NextTest()) shunting::CheckAnswer();
+  testlib::Finish();
+}
+
+// Runs GradeHere in a child that must exit with status, and gives back its
+// standard output.
+std::string GradeExpectingExit(const e2e::Fixture& f, FaultFileSystem& faults,
+                               int status) {
+  EXPECT_EXIT(GradeHere(f, faults), testing::ExitedWithCode(status), "");
+  return f.Read("stdout");
+}
+
+// A task of tests tests, each one correct in 7 ticks: cars 3 1 2 and a
+// move list (or "NEM" when nem). An earlier result file lies in cont/.
+// Returns the contestant's files besides that result file.
+std::vector<std::string> LayOut(e2e::Fixture& f, int tests, bool nem = false) {
+  f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "5", tests));
+  f.Write("cont/SHUNT.exe", "");
+  for (int t = 0; t < tests; ++t) {
+    const std::string s(1, kSuffixes[t]);
+    f.Write("jury/SHUNT.be" + s, "3\r\n3 1 2\r\n");
+    f.Write("jury/SHUNT.ki" + s, nem ? "NEM\r\n" : "B1\r\n");
+    f.Write("cont/SHUNT.st" + s, e2e::TimeFile(7));
+    f.Write("cont/SHUNT.ki" + s,
+            nem ? "NEM\r\n" : e2e::Crlf({"B1", "B2", "B3", "K2", "K3", "K1"}));
+  }
+  std::vector<std::string> inputs = f.List("cont");
+  f.Write("cont/SHUNT.grd", kOld);
+  return inputs;
+}
+
+// The inputs with the earlier result file: a run that never reached its
+// own result file leaves the directory so.
+std::vector<std::string> WithOld(std::vector<std::string> names) {
+  names.push_back("SHUNT.grd");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The result file when every test is correct but those given a message.
+std::string Result(int tests, const std::vector<std::string>& messages = {}) {
+  std::string points, lines, times;
+  for (int j = 1; j <= tests; ++j) {
+    std::string message =
+        j <= static_cast<int>(messages.size()) && !messages[j - 1].empty()
+            ? messages[j - 1]
+            : "HELYES";
+    points += message == "HELYES" ? "  1" : "  0";
+    lines += (j < 10 ? " " : "") + std::to_string(j) + ".1 " + message + "\r\n";
+    times += "7 ";
+  }
+  return points + "\r\n" + lines + times + "\r\n";
+}
+
+class Faults : public testing::Test {
+ protected:
+  // The child must work in this test's own directory, so it is forked, not
+  // started anew.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+TEST_F(Faults, UntouchedRunGradesEveryTest) {
+  e2e::Fixture f;
+  LayOut(f, 20);
+  FaultFileSystem none;
+  EXPECT_EQ(GradeExpectingExit(f, none, 0), "");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), Result(20));
+}
+
+// A failed read of a jury file stops the run with the errno's status
+// before any result is written, so the directory stays as it was.
+TEST_F(Faults, FailedJuryReadStopsTheRun) {
+  const struct {
+    Op op;
+    const char* path;        // a part of the failing file's path
+    const char* diagnostic;  // after "Runtime error 162 at "
+  } kCases[] = {
+      {Op::kRead, "verseny.dat", "reading JURY/verseny.dat"},
+      {Op::kClose, "verseny.dat", "closing JURY/verseny.dat"},
+      {Op::kRead, "SHUNT.be1", "reading JURY/SHUNT.be1"},
+      {Op::kRead, "SHUNT.be3", "reading JURY/SHUNT.be3"},
+      {Op::kRead, "jury/SHUNT.ki2", "reading JURY/SHUNT.ki2"},
+      {Op::kRead, "SHUNT.st1", "reading SHUNT.st1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.diagnostic);
+    e2e::Fixture f;
+    const std::vector<std::string> inputs = LayOut(f, 3);
+    FaultFileSystem faults;
+    faults.Fail(c.op, c.path, 1, EIO);
+    EXPECT_EQ(GradeExpectingExit(f, faults, 162),
+              "Runtime error 162 at " +
+                  e2e::ReplaceAll(c.diagnostic, "JURY/", f.Path("jury/")) +
+                  "\r\n");
+    EXPECT_EQ(f.List("cont"), WithOld(inputs));
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), kOld);
+  }
+}
+
+// The stop's status comes from the errno table; the diagnostic gives it in
+// three digits.
+TEST_F(Faults, StopStatusFollowsErrno) {
+  const struct {
+    int err;
+    int status;
+  } kCases[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},
+      {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},       {EPERM, 5},
+      {EISDIR, 5}, {EROFS, 150}, {ENOSPC, 101},     {EDQUOT, 101},
+      {EIO, 162},  {EBADF, 162}, {EINVAL, 162},
+  };
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(strerror(c.err));
+    FaultFileSystem faults;
+    faults.Fail(Op::kRead, "SHUNT.be1", 1, c.err);
+    char code[4];
+    snprintf(code, sizeof code, "%03d", c.status);
+    EXPECT_EQ(GradeExpectingExit(f, faults, c.status),
+              std::string("Runtime error ") + code + " at reading " +
+                  f.Path("jury/SHUNT.be1") + "\r\n");
+    EXPECT_EQ(f.List("cont"), WithOld(inputs));
+  }
+}
+
+// A jury file that cannot be opened at all counts as missing.
+TEST_F(Faults, FailedJuryOpenIsAMissingFile) {
+  e2e::Fixture f;
+  LayOut(f, 2);
+  FaultFileSystem input_faults;
+  input_faults.Fail(Op::kOpen, "SHUNT.be2", 1, EIO);
+  EXPECT_EQ(GradeExpectingExit(f, input_faults, 0),
+            "Testlib error:Test input not found\r\n");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
+            Result(2, {"", "TEST ERROR: Test input not found"}));
+
+  FaultFileSystem list_faults;
+  list_faults.Fail(Op::kOpen, "verseny.dat", 1, EACCES);
+  EXPECT_EQ(GradeExpectingExit(f, list_faults, 1),
+            "verseny.dat file does not exist\r\n");
+}
+
+// A contestant's output whose line cannot be read is the contestant's
+// failure: the verdict says so and the other tests are graded.
+TEST_F(Faults, FailedContestantLineReadIsAFormatError) {
+  {
+    // With "NEM" expected, the first read of the output is the line read.
+    e2e::Fixture f;
+    LayOut(f, 2, /*nem=*/true);
+    FaultFileSystem faults;
+    faults.FailExactly(Op::kRead, "SHUNT.ki1", 1, EIO);
+    EXPECT_EQ(GradeExpectingExit(f, faults, 0), "");
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), Result(2, {kFormatError}));
+  }
+  {
+    // In a move list the end-of-file test reads first; a first line longer
+    // than one read block puts the second read inside the line.
+    e2e::Fixture f;
+    LayOut(f, 2);
+    f.Write("cont/SHUNT.ki1",
+            "B1" + std::string(300 * 1024, 'x') + "\r\nK1\r\n");
+    FaultFileSystem faults;
+    faults.FailExactly(Op::kRead, "SHUNT.ki1", 2, EIO);
+    EXPECT_EQ(GradeExpectingExit(f, faults, 0), "");
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), Result(2, {kFormatError}));
+  }
+}
+
+// The end-of-file test has no verdict of its own: its failure is a stop.
+TEST_F(Faults, FailedEndOfFileTestStopsTheRun) {
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 2);
+  FaultFileSystem faults;
+  faults.FailExactly(Op::kRead, "SHUNT.ki2", 1, EIO);
+  EXPECT_EQ(GradeExpectingExit(f, faults, 162),
+            "Runtime error 162 at reading SHUNT.ki2\r\n");
+  EXPECT_EQ(f.List("cont"), WithOld(inputs));
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), kOld);
+}
+
+// Every failure while the result file is written or published leaves no
+// result file: not a partial one, not the temporary, not the earlier one.
+TEST_F(Faults, FailedResultFileLeavesNone) {
+  // The 20 tests' result takes several 128-byte blocks, the last one
+  // partly filled and written when the file is closed.
+  const size_t size = Result(20).size();
+  ASSERT_GT(size, 2 * 128u);
+  ASSERT_NE(size % 128, 0u);
+  const int last_write = static_cast<int>((size + 127) / 128);
+  const struct {
+    const char* what;
+    Op op;
+    const char* path;
+    bool exact;
+    int nth;
+    int err;
+    int status;
+    const char* place;
+  } kCases[] = {
+      {"short block write", Op::kWrite, ".grd", false, 1, 0, 101, "writing"},
+      {"full disk at a block", Op::kWrite, ".grd", false, 2, ENOSPC, 101,
+       "writing"},
+      {"short write at closing", Op::kWrite, ".grd", false, last_write, 0, 101,
+       "writing"},
+      {"full disk at closing", Op::kWrite, ".grd", false, last_write, ENOSPC,
+       101, "writing"},
+      {"quota at closing", Op::kWrite, ".grd", false, last_write, EDQUOT, 101,
+       "writing"},
+      {"full disk in close", Op::kClose, ".grd", false, 1, ENOSPC, 101,
+       "closing"},
+      {"device failure in close", Op::kClose, ".grd", false, 1, EIO, 162,
+       "closing"},
+      {"failed file sync", Op::kSync, ".grd", false, 1, EIO, 162, "writing"},
+      {"read-only file system", Op::kOpen, ".grd", false, 1, EROFS, 150,
+       "creating"},
+      {"failed rename", Op::kRename, "SHUNT.grd", true, 1, EIO, 162,
+       "creating"},
+      {"full disk at rename", Op::kRename, "SHUNT.grd", true, 1, ENOSPC, 101,
+       "creating"},
+      {"directory not opened", Op::kOpen, ".", true, 1, EMFILE, 4, "creating"},
+      {"failed directory sync", Op::kSync, ".", true, 1, EIO, 162, "creating"},
+  };
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 20);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    f.Write("cont/SHUNT.grd", kOld);
+    FaultFileSystem faults;
+    if (c.exact)
+      faults.FailExactly(c.op, c.path, c.nth, c.err);
+    else
+      faults.Fail(c.op, c.path, c.nth, c.err);
+    char code[4];
+    snprintf(code, sizeof code, "%03d", c.status);
+    EXPECT_EQ(GradeExpectingExit(f, faults, c.status),
+              std::string("Runtime error ") + code + " at " + c.place +
+                  " SHUNT.grd\r\n");
+    EXPECT_EQ(f.List("cont"), inputs);
+  }
+}
+
+// A file system that cannot sync a directory publishes the result anyway.
+TEST_F(Faults, DirectorySyncNotSupportedStillPublishes) {
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 20);
+  for (int err : {EINVAL, ENOTSUP}) {
+    SCOPED_TRACE(strerror(err));
+    f.Write("cont/SHUNT.grd", kOld);
+    FaultFileSystem faults;
+    faults.FailExactly(Op::kSync, ".", 1, err);
+    EXPECT_EQ(GradeExpectingExit(f, faults, 0), "");
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), Result(20));
+    EXPECT_EQ(f.List("cont"), WithOld(inputs));
+  }
+}
+
+// A directory holding the result file's name refuses the rename; the run
+// stops and leaves no temporary beside it.
+TEST_F(Faults, DirectoryInPlaceOfTheResultFile) {
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 1);
+  ASSERT_EQ(unlink(f.Path("cont/SHUNT.grd").c_str()), 0);
+  f.MakeDir("cont/SHUNT.grd");
+  FaultFileSystem none;
+  EXPECT_EQ(GradeExpectingExit(f, none, 5),
+            "Runtime error 005 at creating SHUNT.grd\r\n");
+  EXPECT_EQ(f.List("cont"), WithOld(inputs));
+}
+
+// A contestant's output can be a sparse file of a terabyte made in one
+// call. Its hole holds no line end, so the line skip passes over it instead
+// of reading it as zeros: here the third read of the output fails, and it
+// is never made.
+TEST_F(Faults, SparseContestantOutputIsNotReadAsZeros) {
+  e2e::Fixture f;
+  LayOut(f, 1);
+  const std::string output = f.Path("cont/SHUNT.ki1");
+  f.Write("cont/SHUNT.ki1", "B1x");
+  ASSERT_EQ(truncate(output.c_str(), off_t{1} << 40), 0);
+  int fd = open(output.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  off_t hole = lseek(fd, 0, SEEK_HOLE);
+  close(fd);
+  if (hole < 0 || hole >= off_t{1} << 40)
+    GTEST_SKIP() << "the test directory's file system shows no holes";
+  FaultFileSystem faults;
+  faults.FailExactly(Op::kRead, "SHUNT.ki1", 3, EIO);
+  EXPECT_EQ(GradeExpectingExit(f, faults, 0), "");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
+            Result(1, {"HIBA: Hib\xA0s l\x82p\x82s"}));
+}
+
+// Started with standard output closed, the program must not let its
+// diagnostics reach the next file it opens: the time file is open for
+// writing when a test's input turns out to be missing.
+TEST_F(Faults, ClosedStandardOutputWritesIntoNoFile) {
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = LayOut(f, 2);
+  ASSERT_EQ(unlink(f.Path("jury/SHUNT.be2").c_str()), 0);
+  FaultFileSystem none;
+  EXPECT_EXIT(GradeHere(f, none, Stdout::kClosed), testing::ExitedWithCode(0),
+              "");
+  EXPECT_EQ(f.Read("cont/SHUNT.st2"), e2e::TimeFile(7));
+  EXPECT_EQ(f.Read("cont/SHUNT.st1"), e2e::TimeFile(7));
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
+            Result(2, {"", "TEST ERROR: Test input not found"}));
+  EXPECT_EQ(f.List("cont"), WithOld(inputs));
+}
+
+}  // namespace
