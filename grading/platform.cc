@@ -121,6 +121,11 @@ void RealFileSystem::Random(void* buf, size_t size) {
   }
 }
 
+bool RealFileSystem::MayHaveHoles(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_blocks * 512 < st.st_size;
+}
+
 long RealFileSystem::SkipHole(int fd) {
   off_t here = lseek(fd, 0, SEEK_CUR);
   if (here < 0) return 0;
@@ -262,7 +267,7 @@ std::string ProgramPath(const char* argv0) {
     size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(
         start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.assign(1, '.');
     if (dir.back() != '/') dir += '/';
     if (IsExecutableFile(dir + name)) return dir + name;
     if (end == std::string::npos) break;

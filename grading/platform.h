@@ -39,6 +39,9 @@ class FileSystem {
   // follow before the next hole; 0 when that is not known. Only a speed-up:
   // one that does nothing is correct.
   virtual long SkipHole(int /*fd*/) { return 0; }
+  // True when the file may hold holes (fewer bytes stored than its size),
+  // the only files for which SkipHole is worth its system calls.
+  virtual bool MayHaveHoles(int /*fd*/) { return false; }
 };
 
 // The operating system itself.
@@ -56,6 +59,7 @@ class RealFileSystem : public FileSystem {
   int Remove(const std::string& path) override;
   void Random(void* buf, size_t size) override;
   long SkipHole(int fd) override;
+  bool MayHaveHoles(int fd) override;
 };
 
 // The file system in use; the real one unless a test installed another.

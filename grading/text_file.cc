@@ -12,9 +12,11 @@ namespace testlib {
 
 namespace {
 
-// Large enough that a read costs little next to the copy it makes, small
-// enough to stay in cache while memchr scans it.
-constexpr size_t kBlockSize = 256 * 1024;
+// Large enough that a read costs little next to the copy it makes (a
+// gigabyte line is skipped at close to the speed of cat), small enough to
+// stay in cache while memchr scans it and to be written over once when it is
+// allocated (below) at the cost of a few page faults.
+constexpr size_t kBlockSize = 64 * 1024;
 
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
@@ -25,7 +27,11 @@ constexpr unsigned char kLf = 0x0A;
 bool Fill(TextFile& file, size_t limit = kBlockSize) {
   if (file.pos < file.len) return true;
   if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
-  if (!file.block) file.block.reset(new unsigned char[kBlockSize]);
+  if (!file.block) {
+    // Touched whole at once, so a run's memory is the same whether its files
+    // fill the block or not: a jury can plan for one figure.
+    file.block.reset(new unsigned char[kBlockSize]());
+  }
   long n = Fs().Read(file.fd, file.block.get(), limit);
   file.pos = 0;
   file.len = 0;
@@ -64,8 +70,8 @@ bool SkipLineChecked(TextFile& file) {
     // being read as zeros for half an hour, and a read stops where the data
     // does, so scattered data costs its own size, not the file's.
     size_t limit = kBlockSize;
-    if (file.pos >= file.len && !file.at_physical_end && file.error == 0 &&
-        file.fd >= 0) {
+    if (file.may_have_holes && file.pos >= file.len && !file.at_physical_end &&
+        file.error == 0 && file.fd >= 0) {
       long data = Fs().SkipHole(file.fd);
       if (data > 0 && static_cast<size_t>(data) < limit)
         limit = static_cast<size_t>(data);
@@ -143,6 +149,8 @@ bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
                         /*binary=*/false, &file.path);
   if (fd < 0) return false;
   file.fd = fd;
+  // Asked once here, so a file stored whole pays nothing per block.
+  file.may_have_holes = Fs().MayHaveHoles(fd);
   return true;
 }
 
@@ -153,6 +161,7 @@ void CloseText(TextFile& file) {
   file.fd = -1;
   file.pos = file.len = 0;
   file.at_physical_end = false;
+  file.may_have_holes = false;
   file.error = 0;
 }
 

@@ -31,6 +31,7 @@ struct TextFile {
   size_t pos = 0;
   size_t len = 0;
   bool at_physical_end = false;
+  bool may_have_holes = false;
   int error = 0;  // errno of a failed read, 0 while none failed
 };
 

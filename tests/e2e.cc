@@ -76,6 +76,8 @@ class StdoutCapture : public testlib::FileSystem {
   int Close(int fd) override { return inner_.Close(fd); }
   int Sync(int fd) override { return inner_.Sync(fd); }
   int CheckRegular(int fd) override { return inner_.CheckRegular(fd); }
+  long SkipHole(int fd) override { return inner_.SkipHole(fd); }
+  bool MayHaveHoles(int fd) override { return inner_.MayHaveHoles(fd); }
   int Exists(const std::string& path) override { return inner_.Exists(path); }
   std::vector<std::string> List(const std::string& dir) override {
     return inner_.List(dir);

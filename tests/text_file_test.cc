@@ -20,7 +20,7 @@ namespace testlib {
 namespace {
 
 // The reader's block: lines and tokens that cross it must read whole.
-constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kBlock = 64 * 1024;
 
 // Shows a byte string with every byte outside printable ASCII as \xNN.
 std::string Escape(const std::string& bytes) {
