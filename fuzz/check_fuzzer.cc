@@ -22,7 +22,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -53,12 +53,6 @@ const std::string kNumberLineEnds[4] = {"\r\n", "\r", " \t\r\n",
 const std::string kEndings[4] = {"", "\r\n", "\x1A", "\x1A 77 zz"};
 
 constexpr char kTooLong[] = "Test input has more than 1000 cars";
-constexpr char kCorrect[] = "HELYES";
-constexpr char kWrongSolution[] = "HIBA: A megold\xE1s hib\xA0s";
-constexpr char kInvalidOperation[] = "HIBA: Hib\xA0s tolat\xA0si m\xFBvelet";
-constexpr char kOrderError[] = "HIBA: Sorrendi hiba";
-constexpr char kInvalidStep[] = "HIBA: Hib\xA0s l\x82p\x82s";
-constexpr char kIncomplete[] = "HIBA: Nem teljes a kimeneti sor";
 
 int32_t TrainLength(uint8_t b) {
   if (b < 240) return b;
@@ -85,30 +79,10 @@ int32_t Widened(int8_t value, size_t i) {
 // The moves replayed on three queues; every car value already 8 bits.
 std::string ReferenceReplay(const std::string& output,
                             const std::vector<int>& train) {
-  fuzz::RefText moves(output);
-  std::deque<int> tracks[3];
-  size_t next = 0;
-  int last_out = 0;
-  while (!moves.AtEnd()) {
-    std::string line = moves.ReadLine();
-    if (line == "B1" || line == "B2" || line == "B3") {
-      if (next == train.size()) return kInvalidOperation;
-      tracks[line[1] - '1'].push_back(train[next++]);
-    } else if (line == "K1" || line == "K2" || line == "K3") {
-      std::deque<int>& track = tracks[line[1] - '1'];
-      if (track.empty()) return kInvalidOperation;
-      int v = track.front();
-      track.pop_front();
-      if (v < last_out) return kOrderError;
-      last_out = v;
-    } else {
-      return kInvalidStep;
-    }
-  }
-  if (next < train.size()) return kIncomplete;
-  for (const std::deque<int>& track : tracks)
-    if (!track.empty()) return kIncomplete;
-  return kCorrect;
+  fuzz::RefText text(output);
+  std::vector<std::string> lines;
+  while (!text.AtEnd()) lines.push_back(text.ReadLine());
+  return verdicts::ReferenceVerdict(train, lines);
 }
 
 std::string jury_dir, cont_dir;
@@ -170,12 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     verdict = std::string("TEST ERROR: ") + kTooLong;
     out = std::string("Testlib error: ") + kTooLong + "\r\n";
   } else if (expected.nem) {
-    verdict =
-        fuzz::RefText(output).ReadLine() == "NEM" ? kCorrect : kWrongSolution;
+    verdict = fuzz::RefText(output).ReadLine() == "NEM"
+                  ? verdicts::kCorrect
+                  : verdicts::kWrongAnswer;
   } else {
     verdict = ReferenceReplay(output, train);
   }
-  if (verdict == kCorrect) points = 1;
+  if (verdict == verdicts::kCorrect) points = 1;
 
   const int descriptors = fuzz::OpenDescriptors();
   testlib::ResetForTesting();

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/files.h"
+
 namespace fuzz {
 
 namespace {
@@ -135,33 +137,10 @@ std::string WriteSparse(const std::string& path, const std::string& head,
   return dense + std::string(gap, '\0') + tail;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0)
-    bytes.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
-
 std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) Fatal("cannot list " + dir);
-  while (struct dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-      names.emplace_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::optional<std::vector<std::string>> names = test_files::ListDir(dir);
+  if (!names) Fatal("cannot list " + dir);
+  return *names;
 }
 
 void EmptyDir(const std::string& dir) {
@@ -178,24 +157,11 @@ int OpenDescriptors() {
   return count;
 }
 
-std::string Escape(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 void Mismatch(const char* what, const std::string& real,
               const std::string& reference) {
   fprintf(stderr, "MISMATCH in %s\n  library:   \"%s\"\n  reference: \"%s\"\n",
-          what, Escape(real).c_str(), Escape(reference).c_str());
+          what, test_files::Escape(real).c_str(),
+          test_files::Escape(reference).c_str());
   GoHome();
   abort();
 }

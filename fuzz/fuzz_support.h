@@ -62,8 +62,6 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // the file reads as.
 std::string WriteSparse(const std::string& path, const std::string& head,
                         size_t gap, const std::string& tail);
-// The file's bytes; nullopt when it cannot be read as a regular file.
-std::optional<std::string> ReadFile(const std::string& path);
 // The entries of dir in byte order.
 std::vector<std::string> ListDir(const std::string& dir);
 // Removes every entry of dir (dir itself stays).
@@ -71,8 +69,6 @@ void EmptyDir(const std::string& dir);
 // How many descriptors the process has open.
 int OpenDescriptors();
 
-// Bytes with everything outside printable ASCII as \xNN, for diagnostics.
-std::string Escape(const std::string& bytes);
 // Reports a difference between the library and the reference and aborts,
 // so the fuzzer keeps the input.
 [[noreturn]] void Mismatch(const char* what, const std::string& real,

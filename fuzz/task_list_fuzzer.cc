@@ -27,6 +27,8 @@
 #include "fuzz/fuzz_support.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
+#include "tests/files.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -51,8 +53,6 @@ enum ExeKind : uint8_t {
   kExeUpper,      // SHUNT.EXE
   kExeShadowed,   // shunt.exe, and a directory SHUNT.EXE before it
 };
-
-constexpr char kNoExe[] = "HIBA: nincs EXE \xE1llom\xE1ny!";
 
 struct Record {
   double time_limit = 0;
@@ -189,7 +189,7 @@ Outcome ReferenceLoad(const std::optional<std::string>& list,
     return o;
   }
   if (!ExePresent(exe, o.task_name)) {
-    r.messages[1][1] = kNoExe;
+    r.messages[1][1] = verdicts::kNoExe;
     o.status = 0;
     o.result = ResultFile(r, o.test_count);
   }
@@ -392,7 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Mismatch("contestant directory", Joined(after),
                    Joined(after_expected));
   if (ref.result) {
-    std::optional<std::string> written = fuzz::ReadFile(cont_dir + result_name);
+    std::optional<std::string> written =
+        test_files::ReadFile(cont_dir + result_name);
     if (written != ref.result)
       fuzz::Mismatch("result file", written.value_or("<none>"), *ref.result);
   }

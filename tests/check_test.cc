@@ -13,18 +13,19 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
 using e2e::Crlf;
+using verdicts::kCorrect;
+using verdicts::kIncomplete;
+using verdicts::kInvalidOperation;
+using verdicts::kInvalidStep;
+using verdicts::kOrderError;
+using verdicts::kWrongAnswer;
 
-// The verdicts, byte for byte as the collector reads them.
-const char kCorrect[] = "HELYES";
-const char kWrongAnswer[] = "HIBA: A megold\xE1s hib\xA0s";
-const char kInvalidStep[] = "HIBA: Hib\xA0s l\x82p\x82s";
-const char kInvalidOperation[] = "HIBA: Hib\xA0s tolat\xA0si m\xFBvelet";
-const char kOrderError[] = "HIBA: Sorrendi hiba";
-const char kIncomplete[] = "HIBA: Nem teljes a kimeneti sor";
+// A train too long to check: its verdict and what it prints.
 const char kTooManyCars[] = "TEST ERROR: Test input has more than 1000 cars";
 const char kTooManyCarsStdout[] =
     "Testlib error: Test input has more than 1000 cars\r\n";
@@ -65,7 +66,8 @@ void GradeRun(const Case* cases, int count) {
   e2e::Fixture f;
   f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "5", count));
   f.Write("cont/SHUNT.exe", "");
-  std::string points, messages, times, out;
+  std::vector<e2e::Graded> graded;
+  std::string out;
   for (int k = 0; k < count; ++k) {
     const Case& c = cases[k];
     std::string s(1, kSuffixes[k]);
@@ -73,11 +75,7 @@ void GradeRun(const Case* cases, int count) {
     f.Write("jury/SHUNT.ki" + s, c.expected);
     f.Write("cont/SHUNT.ki" + s, c.answer);
     f.Write("cont/SHUNT.st" + s, e2e::TimeFile(k + 1));
-    bool correct = std::string(c.message) == kCorrect;
-    points += correct ? "  1" : "  0";
-    messages += (k + 1 < 10 ? " " : "") + std::to_string(k + 1) + ".1 " +
-                c.message + "\r\n";
-    times += std::to_string(k + 1) + " ";
+    graded.push_back({c.message, k + 1});
     if (std::string(c.message) == kTooManyCars) out += kTooManyCarsStdout;
   }
   e2e::Run run = f.Grade();
@@ -92,7 +90,7 @@ void GradeRun(const Case* cases, int count) {
     EXPECT_EQ(line, prefix + cases[k].message) << "case: " << cases[k].name;
     at = end;
   }
-  EXPECT_EQ(grd, points + "\r\n" + messages + times + "\r\n");
+  EXPECT_EQ(grd, e2e::OneRowResult(graded));
   EXPECT_EQ(run.out, out);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(run.timed_out);

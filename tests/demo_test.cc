@@ -2,31 +2,17 @@
 // are pinned byte for byte, so a change to the demo's files or to the
 // program's verdicts shows here before the README's first command drifts.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/files.h"
 
 namespace {
 
 const std::string kDemo = std::string(SHUNT_SOURCE_DIR) + "/demo/";
-
-std::string ReadWhole(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0)
-    bytes.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
 
 // Copies every file of the demo directory from into the fixture's to.
 void CopyDir(e2e::Fixture& f, const std::string& from, const std::string& to) {
@@ -34,7 +20,8 @@ void CopyDir(e2e::Fixture& f, const std::string& from, const std::string& to) {
   ASSERT_NE(d, nullptr) << kDemo + from;
   while (struct dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    f.Write(to + "/" + e->d_name, ReadWhole(kDemo + from + "/" + e->d_name));
+    f.Write(to + "/" + e->d_name,
+            test_files::ReadFile(kDemo + from + "/" + e->d_name).value_or(""));
   }
   closedir(d);
 }
@@ -113,7 +100,8 @@ TEST(Demo, JuryFilesAreDosText) {
   while (struct dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     ++files;
-    std::string bytes = ReadWhole(kDemo + "jury/" + e->d_name);
+    std::string bytes =
+        test_files::ReadFile(kDemo + "jury/" + e->d_name).value_or("");
     SCOPED_TRACE(e->d_name);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");

@@ -10,7 +10,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
+#include "tests/files.h"
 
 namespace e2e {
 
@@ -156,20 +156,7 @@ void Fixture::Write(const std::vector<File>& files) {
 }
 
 std::string Fixture::Read(const std::string& relative) const {
-  int fd = open(Path(relative).c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return "<missing>";
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return "<missing>";
-  }
-  std::string bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0)
-    bytes.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
+  return test_files::ReadFile(Path(relative)).value_or("<missing>");
 }
 
 bool Fixture::Exists(const std::string& relative) const {
@@ -243,15 +230,8 @@ Run Fixture::GradeInProcess(const std::function<void()>& check,
 }
 
 std::vector<std::string> Fixture::List(const std::string& relative) const {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(Path(relative).c_str())) {
-    while (struct dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-        names.emplace_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return test_files::ListDir(Path(relative))
+      .value_or(std::vector<std::string>{});
 }
 
 Run Fixture::Grade(const std::string& link, double timeout_seconds) {
@@ -342,6 +322,18 @@ std::string TaskList(const std::string& name, const std::string& limit,
     text += "\r\n";
   }
   return text;
+}
+
+std::string OneRowResult(const std::vector<Graded>& tests) {
+  std::string points, messages, times;
+  for (size_t i = 0; i < tests.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    points += tests[i].message == "HELYES" ? "  1" : "  0";
+    messages += (number.size() < 2 ? " " : "") + number + ".1 " +
+                tests[i].message + "\r\n";
+    times += std::to_string(tests[i].time) + " ";
+  }
+  return points + "\r\n" + messages + times + "\r\n";
 }
 
 std::string ReplaceAll(std::string text, const std::string& from,

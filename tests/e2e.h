@@ -3,6 +3,7 @@
 #ifndef TESTS_E2E_H_
 #define TESTS_E2E_H_
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -91,6 +92,31 @@ std::string TimeFile(int32_t ticks, int32_t status = 0);
 // one row of ones.
 std::string TaskList(const std::string& name, const std::string& limit,
                      int tests, int rows = 1);
+
+// One test's entry in a result file of one row: its message and run time.
+struct Graded {
+  std::string message;
+  int32_t time;
+};
+
+// The result file of a task with one row: a point for each test whose
+// message is "HELYES", each test's message line, then the run times.
+std::string OneRowResult(const std::vector<Graded>& tests);
+
+// An errno and the exit status a stop on it ends the run with.
+struct ErrnoStatus {
+  int err;
+  int status;
+};
+
+// Every errno with a status of its own, and a few that end with the
+// general 162.
+inline constexpr ErrnoStatus kErrnoStatuses[] = {
+    {ENOENT, 2}, {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},
+    {EMFILE, 4}, {ENFILE, 4},   {EACCES, 5},       {EPERM, 5},
+    {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101},     {EROFS, 150},
+    {EIO, 162},  {EINVAL, 162}, {EBADF, 162},      {EFBIG, 162},
+};
 
 // Replaces every occurrence of from in text with to (for paths in
 // diagnostics).

@@ -95,17 +95,15 @@ std::vector<std::string> WithOld(std::vector<std::string> names) {
 
 // The result file when every test is correct but those given a message.
 std::string Result(int tests, const std::vector<std::string>& messages = {}) {
-  std::string points, lines, times;
+  std::vector<e2e::Graded> graded;
   for (int j = 1; j <= tests; ++j) {
     std::string message =
         j <= static_cast<int>(messages.size()) && !messages[j - 1].empty()
             ? messages[j - 1]
             : "HELYES";
-    points += message == "HELYES" ? "  1" : "  0";
-    lines += (j < 10 ? " " : "") + std::to_string(j) + ".1 " + message + "\r\n";
-    times += "7 ";
+    graded.push_back({message, 7});
   }
-  return points + "\r\n" + lines + times + "\r\n";
+  return e2e::OneRowResult(graded);
 }
 
 class Faults : public testing::Test {
@@ -156,18 +154,9 @@ TEST_F(Faults, FailedJuryReadStopsTheRun) {
 // The stop's status comes from the errno table; the diagnostic gives it in
 // three digits.
 TEST_F(Faults, StopStatusFollowsErrno) {
-  const struct {
-    int err;
-    int status;
-  } kCases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},
-      {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},       {EPERM, 5},
-      {EISDIR, 5}, {EROFS, 150}, {ENOSPC, 101},     {EDQUOT, 101},
-      {EIO, 162},  {EBADF, 162}, {EINVAL, 162},
-  };
   e2e::Fixture f;
   const std::vector<std::string> inputs = LayOut(f, 1);
-  for (const auto& c : kCases) {
+  for (const e2e::ErrnoStatus& c : e2e::kErrnoStatuses) {
     SCOPED_TRACE(strerror(c.err));
     FaultFileSystem faults;
     faults.Fail(Op::kRead, "SHUNT.be1", 1, c.err);

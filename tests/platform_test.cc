@@ -17,6 +17,7 @@
 
 #include "grading/fault_file_system.h"
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ using e2e::Fixture;
 using e2e::TaskList;
 using e2e::TimeFile;
 
-const char kNoExe[] = "HIBA: nincs EXE \xE1llom\xE1ny!";
-const char kNoOutput[] = "HIBA: Nincs output \xE1llom\xE1ny";
 const std::string kRight = "  1\r\n 1.1 HELYES\r\n12 \r\n";
 
 // A task of one test the contestant got right in 12 ticks, its files named
@@ -243,16 +242,7 @@ TEST(OpenExisting, OnlyRegularFiles) {
 }
 
 TEST(ExitStatusForErrno, Table) {
-  const struct {
-    int err;
-    int status;
-  } kCases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},
-      {EMFILE, 4}, {ENFILE, 4},   {EACCES, 5},       {EPERM, 5},
-      {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101},     {EROFS, 150},
-      {EIO, 162},  {EINVAL, 162}, {EBADF, 162},      {EFBIG, 162},
-  };
-  for (const auto& c : kCases)
+  for (const e2e::ErrnoStatus& c : e2e::kErrnoStatuses)
     EXPECT_EQ(testlib::ExitStatusForErrno(c.err), c.status)
         << "errno " << c.err;
 }
@@ -281,22 +271,22 @@ TEST(Platform, FilesThatAreNotRegular) {
        "Testlib error: Time file not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
       {"cont/SHUNT.ki1", kFifo, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoOutput) + "\r\n12 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
       {"cont/SHUNT.ki1", kDirectory, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoOutput) + "\r\n12 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
       {"cont/SHUNT.ki1", kLinkToZero, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoOutput) + "\r\n12 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
       // The jury's expected output handed in as the contestant's own.
       {"cont/SHUNT.ki1", kLinkToFile, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoOutput) + "\r\n12 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
       {"cont/SHUNT.exe", kFifo, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       {"cont/SHUNT.exe", kDirectory, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       {"cont/SHUNT.exe", kLinkToZero, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       {"cont/SHUNT.exe", kLinkToFile, 0, "",
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       {"jury/SHUNT.be1", kFifo, 0, "Testlib error:Test input not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Test input not found\r\n12 \r\n"},
       {"jury/SHUNT.be1", kLinkToZero, 0,
@@ -360,7 +350,7 @@ TEST(Platform, ReadOnlyFiles) {
       {"cont/SHUNT.st1", "Testlib error: Time file not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
       {"cont/SHUNT.exe", "",
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       {"cont/SHUNT.ki1", "", kRight},
       {"jury/SHUNT.be1", "", kRight},
   };

@@ -14,6 +14,7 @@
 
 #include "shunting_check/validator.h"
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -37,32 +38,6 @@ class Rng {
 };
 
 using Moves = std::vector<std::string>;
-
-// The obvious replay, written for clarity rather than speed.
-std::string ReferenceVerdict(const std::vector<int>& cars, const Moves& lines) {
-  std::deque<int> tracks[3];
-  size_t next = 0;
-  int last_out = 0;
-  for (const std::string& line : lines) {
-    if (line == "B1" || line == "B2" || line == "B3") {
-      if (next == cars.size()) return shunting::kInvalidOperation;
-      tracks[line[1] - '1'].push_back(cars[next++]);
-    } else if (line == "K1" || line == "K2" || line == "K3") {
-      std::deque<int>& track = tracks[line[1] - '1'];
-      if (track.empty()) return shunting::kInvalidOperation;
-      int car = track.front();
-      track.pop_front();
-      if (car < last_out) return shunting::kOrderError;
-      last_out = car;
-    } else {
-      return shunting::kInvalidStep;
-    }
-  }
-  if (next < cars.size()) return shunting::kIncomplete;
-  for (const std::deque<int>& track : tracks)
-    if (!track.empty()) return shunting::kIncomplete;
-  return shunting::kCorrect;
-}
 
 // A train of n cars with values in [lo, hi] that three tracks can sort:
 // three sorted runs, shuffled into each other.
@@ -207,7 +182,7 @@ TEST(ReplayProperty, SolvedListsAreCorrectAndMutationsMatchTheReference) {
     for (int kind = 0; kind < kMutationKinds; ++kind) {
       for (int round = 0; round < 2; ++round) {
         Moves mutated = Mutate(rng, *solved, kind);
-        std::string want = ReferenceVerdict(cars, mutated);
+        std::string want = verdicts::ReferenceVerdict(cars, mutated);
         ++seen[want];
         ASSERT_EQ(ReplayInProcess(f, cars, Text(mutated, line_end)), want)
             << "seed " << seed << ", mutation " << kind << "." << round;
@@ -242,7 +217,7 @@ TEST(ReplayProperty, TheProgramAgreesEndToEnd) {
   e2e::Fixture f;
   f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "5", 20));
   f.Write("cont/SHUNT.exe", "");
-  std::string points, messages, times;
+  std::vector<e2e::Graded> graded;
   for (int k = 0; k < 20; ++k) {
     int seed = 1000 + k;
     Rng rng(static_cast<uint64_t>(seed));
@@ -250,7 +225,7 @@ TEST(ReplayProperty, TheProgramAgreesEndToEnd) {
     std::optional<Moves> moves = Solve(cars);
     ASSERT_TRUE(moves.has_value()) << "seed " << seed;
     if (k % 2 == 1) moves = Mutate(rng, *moves, rng.In(0, kMutationKinds - 1));
-    std::string want = ReferenceVerdict(cars, *moves);
+    std::string want = verdicts::ReferenceVerdict(cars, *moves);
 
     std::string train = std::to_string(cars.size()) + "\r\n";
     for (int car : cars) train += Written(rng, car) + kGaps[rng.In(0, 3)];
@@ -259,16 +234,12 @@ TEST(ReplayProperty, TheProgramAgreesEndToEnd) {
     f.Write("jury/SHUNT.ki" + s, "B1\r\n");
     f.Write("cont/SHUNT.ki" + s, Text(*moves, true));
     f.Write("cont/SHUNT.st" + s, e2e::TimeFile(1));
-    points += want == shunting::kCorrect ? "  1" : "  0";
-    messages +=
-        (k + 1 < 10 ? " " : "") + std::to_string(k + 1) + ".1 " + want + "\r\n";
-    times += "1 ";
+    graded.push_back({want, 1});
   }
   e2e::Run run = f.Grade();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            points + "\r\n" + messages + times + "\r\n");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), e2e::OneRowResult(graded));
 }
 
 }  // namespace

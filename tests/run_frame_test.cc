@@ -11,6 +11,7 @@
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ using e2e::Crlf;
 using e2e::Fixture;
 using e2e::TaskList;
 using e2e::TimeFile;
-
-const char kNoExe[] = "HIBA: nincs EXE \xE1llom\xE1ny!";
-const char kTimeLimit[] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
 
 // Two tests a contestant got right, in 12 and 40 ticks (0.66 and 2.2
 // seconds), every file spelled in upper case.
@@ -38,6 +36,15 @@ void TwoCorrectTests(Fixture& f) {
 
 const std::vector<std::string> kContestantFiles = {
     "SHUNT.exe", "SHUNT.ki1", "SHUNT.ki2", "SHUNT.st1", "SHUNT.st2"};
+
+// A task list that says it has count entries, followed by the entries of
+// lists (each a task list of one entry) in order.
+std::string Entries(int count, const std::vector<std::string>& lists) {
+  std::string text = std::to_string(count) + "\r\n";
+  for (const std::string& list : lists)
+    text += list.substr(list.find("\r\n") + 2);
+  return text;
+}
 
 // The contestant's directory after a run that wrote result.
 std::vector<std::string> ContestantFilesAnd(const std::string& result) {
@@ -66,11 +73,11 @@ TEST(RunFrame, MissingProgramFile) {
     std::string result;
   } kCases[] = {
       {"one test", TaskList("SHUNT", "5", 1),
-       "  0\r\n 1.1 " + std::string(kNoExe) + "\r\n-1 \r\n"},
+       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
       // The tests are never prepared: their files stay unread and every
       // other row stays empty.
       {"two tests, two rows", TaskList("SHUNT", "5", 2, 2),
-       "  0  0\r\n  0  0\r\n 1.1 " + std::string(kNoExe) +
+       "  0  0\r\n  0  0\r\n 1.1 " + std::string(verdicts::kNoExe) +
            "\r\n 1.2 \r\n 2.1 \r\n 2.2 \r\n-1 -1 \r\n"},
       {"no matching entry", TaskList("OTHER", "5", 2), "\r\n"},
       // Run times are set row by row, so with no row they keep their 0.
@@ -110,7 +117,7 @@ TEST(RunFrame, TaskListEntries) {
       "  1  1\r\n 1.1 HELYES\r\n 2.1 HELYES\r\n12 40 \r\n";
   const std::string first_right = "  1\r\n 1.1 HELYES\r\n12 \r\n";
   const std::string second_too_slow = "  1  0\r\n 1.1 HELYES\r\n 2.1 " +
-                                      std::string(kTimeLimit) +
+                                      std::string(verdicts::kTimeLimit) +
                                       "\r\n12 40 \r\n";
   const struct {
     const char* what;
@@ -135,31 +142,26 @@ TEST(RunFrame, TaskListEntries) {
       {"lower-case match names the files", TaskList("shunt", "5", 2),
        "shunt.grd", both_right},
       {"upper-case match is replaced by a later one",
-       "2\r\n" + TaskList("SHUNT", "5", 1).substr(3) +
-           TaskList("SHUNT", "1", 2).substr(3),
+       Entries(2, {TaskList("SHUNT", "5", 1), TaskList("SHUNT", "1", 2)}),
        "SHUNT.grd", second_too_slow},
       {"lower-case match keeps a later one out",
-       "2\r\n" + TaskList("shunt", "5", 1).substr(3) +
-           TaskList("SHUNT", "1", 2).substr(3),
+       Entries(2, {TaskList("shunt", "5", 1), TaskList("SHUNT", "1", 2)}),
        "shunt.grd", first_right},
       {"mixed-case match keeps a later one out",
-       "2\r\n" + TaskList("Shunt", "5", 1).substr(3) +
-           TaskList("shunt", "1", 2).substr(3),
+       Entries(2, {TaskList("Shunt", "5", 1), TaskList("shunt", "1", 2)}),
        "Shunt.grd", first_right},
       {"a later lower-case entry replaces an upper-case one",
-       "2\r\n" + TaskList("SHUNT", "5", 1).substr(3) +
-           TaskList("shunt", "1", 2).substr(3),
+       Entries(2, {TaskList("SHUNT", "5", 1), TaskList("shunt", "1", 2)}),
        "shunt.grd", second_too_slow},
       {"numbers over lines, hex, text after numbers",
        "\r\n$2 entries\r\nOTHER\r\n  9.5 s\r\n$3\r\n2\r\n1\r\n2\r\n3 4\r\n"
        "5 6\r\n7\r\nSHUNT\r\n5. seconds\r\n$02 tests\r\n\r\n1\r\n1\r\n1\r\n",
        "SHUNT.grd", both_right},
       {"a thrown-away entry with more than 20 tests and 5 rows",
-       "2\r\n" + TaskList("OTHER", "1", 30, 7).substr(3) +
-           TaskList("SHUNT", "5", 2).substr(3),
+       Entries(2, {TaskList("OTHER", "1", 30, 7), TaskList("SHUNT", "5", 2)}),
        "SHUNT.grd", both_right},
       {"a thrown-away entry with huge counts at the end",
-       "2\r\n" + TaskList("SHUNT", "5", 2).substr(3) +
+       Entries(2, {TaskList("SHUNT", "5", 2)}) +
            "OTHER\r\n1\r\n32767\r\n32767\r\n1 2 3\r\n",
        "SHUNT.grd", both_right},
       {"ends after the rows' first value", "1\r\nSHUNT\r\n5\r\n2\r\n1\r\n1",
@@ -168,7 +170,7 @@ TEST(RunFrame, TaskListEntries) {
        "12 40 \r\n"},
       {"ends after the task name", "1\r\nSHUNT\r\n", "SHUNT.grd", "\r\n"},
       {"more entries counted than written",
-       "3\r\n" + TaskList("SHUNT", "5", 2).substr(3), "SHUNT.grd", both_right},
+       Entries(3, {TaskList("SHUNT", "5", 2)}), "SHUNT.grd", both_right},
   };
   for (const auto& c : kCases) {
     Fixture f;
@@ -220,8 +222,7 @@ TEST(RunFrame, TooManyTestsOrRows) {
       {TaskList("shunt", "5", 32767, 1),
        "Testlib error: verseny.dat lists more than 20 tests\r\n"},
       // An upper-case match that a later entry would replace.
-      {"2\r\n" + TaskList("SHUNT", "5", 2).substr(3) +
-           TaskList("SHUNT", "5", 2, 6).substr(3),
+      {Entries(2, {TaskList("SHUNT", "5", 2), TaskList("SHUNT", "5", 2, 6)}),
        "Testlib error: verseny.dat lists more than 5 rows\r\n"},
   };
   for (const auto& c : kCases) {
@@ -251,7 +252,7 @@ TEST(RunFrame, TwentyTestsOfFiveRows) {
     for (int i = 1; i <= 5; ++i) {
       want += (j < 10 ? " " : "") + std::to_string(j) + "." +
               std::to_string(i) + " ";
-      if (i == 1 && j == 1) want += kNoExe;
+      if (i == 1 && j == 1) want += verdicts::kNoExe;
       want += "\r\n";
     }
   }

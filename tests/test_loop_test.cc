@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
@@ -13,9 +14,6 @@ using e2e::Crlf;
 using e2e::Fixture;
 using e2e::TaskList;
 using e2e::TimeFile;
-
-const char kTimeLimit[] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
-const char kNoOutput[] = "HIBA: Nincs output \xE1llom\xE1ny";
 
 // The four files of one test the contestant got right (cars 3 1 2), with
 // suffix s; a file named in skip is left out.
@@ -56,10 +54,10 @@ TEST(TestLoop, SixOutcomesInTheirOrder) {
             "  0  0  0  0  0  1\r\n"
             " 1.1 TEST ERROR: Time file not found\r\n"
             " 2.1 " +
-                std::string(kTimeLimit) +
+                std::string(verdicts::kTimeLimit) +
                 "\r\n"
                 " 3.1 " +
-                kNoOutput +
+                verdicts::kNoOutput +
                 "\r\n"
                 " 4.1 TEST ERROR: Test input not found\r\n"
                 " 5.1 TEST ERROR: Test output not found\r\n"
@@ -104,7 +102,8 @@ TEST(TestLoop, TimeLimit) {
     EXPECT_EQ(run.out, "") << what;
     EXPECT_EQ(f.Read("cont/SHUNT.grd"),
               (c.within ? "  1\r\n 1.1 HELYES\r\n"
-                        : "  0\r\n 1.1 " + std::string(kTimeLimit) + "\r\n") +
+                        : "  0\r\n 1.1 " + std::string(verdicts::kTimeLimit) +
+                              "\r\n") +
                   c.run_time + " \r\n")
         << what;
   }
@@ -123,19 +122,17 @@ TEST(TestLoop, SuffixesOfTwoDigitTests) {
   f.Write("cont/SHUNT.st20", TimeFile(1));
   e2e::Run run = f.Grade();
   EXPECT_EQ(run.status, 0);
-  std::string out, points, messages, times;
+  std::string out;
+  std::vector<e2e::Graded> graded;
   for (int t = 1; t <= 20; ++t) {
     bool present = t == 9 || t == 10 || t == 20;
     if (!present) out += "Testlib error: Time file not found\r\n";
-    points += present ? "  1" : "  0";
-    messages += (t < 10 ? " " : "") + std::to_string(t) + ".1 " +
-                (present ? "HELYES" : "TEST ERROR: Time file not found") +
-                "\r\n";
-    times += (present ? std::to_string(t) : "-1") + " ";
+    graded.push_back(present
+                         ? e2e::Graded{"HELYES", t}
+                         : e2e::Graded{"TEST ERROR: Time file not found", -1});
   }
   EXPECT_EQ(run.out, out);
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            points + "\r\n" + messages + times + "\r\n");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), e2e::OneRowResult(graded));
 }
 
 // A test that fails preparation does not hold up the others: tests 1 and 3
@@ -155,7 +152,7 @@ TEST(TestLoop, OnlyTheSecondOutputMissing) {
             "  1  0  0\r\n"
             " 1.1 HELYES\r\n"
             " 2.1 " +
-                std::string(kNoOutput) +
+                std::string(verdicts::kNoOutput) +
                 "\r\n"
                 " 3.1 HIBA: Sorrendi hiba\r\n"
                 "11 12 13 \r\n");

@@ -15,6 +15,7 @@
 #include "grading/fault_file_system.h"
 #include "grading/platform.h"
 #include "tests/e2e.h"
+#include "tests/files.h"
 
 namespace testlib {
 namespace {
@@ -22,19 +23,10 @@ namespace {
 // The reader's block: lines and tokens that cross it must read whole.
 constexpr size_t kBlock = 64 * 1024;
 
-// Shows a byte string with every byte outside printable ASCII as \xNN.
+// A byte string as a failure shows it: \xNN outside printable ASCII, cut
+// after 120 characters.
 std::string Escape(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text.size() > 120 ? text.substr(0, 120) + "..." : text;
+  return test_files::Escape(bytes, 120);
 }
 
 struct Stopped {

@@ -290,20 +290,17 @@ void ExpectAllCorrect(e2e::Fixture& f,
   const int n = static_cast<int>(answers.size());
   f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "5", n));
   f.Write("cont/SHUNT.exe", "");
-  std::string points, messages, times;
+  std::vector<e2e::Graded> graded;
   for (int t = 1; t <= n; ++t) {
     const char s = kSuffixes[t - 1];
     f.Write(std::string("cont/SHUNT.st") + s, e2e::TimeFile(0));
     f.Write(std::string("cont/SHUNT.ki") + s, answers[t - 1]);
-    points += "  1";
-    messages += testlib::FormatNumber(t, 2) + ".1 HELYES\r\n";
-    times += "0 ";
+    graded.push_back({"HELYES", 0});
   }
   e2e::Run run = f.Grade();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            points + "\r\n" + messages + times + "\r\n");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), e2e::OneRowResult(graded));
 }
 
 TEST(SolverEndToEnd, TheGradingProgramAcceptsEveryAnswer) {
