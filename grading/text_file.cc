@@ -114,7 +114,15 @@ bool ReadLineChecked(TextFile& file, std::string* line) {
     while (n < avail && start[n] != kCr && start[n] != kEndMark) ++n;
     line->append(reinterpret_cast<const char*>(start), n);
     file.pos += n;
-    if (n < avail) break;  // stopped at a carriage return or 0x1A
+    if (n < avail) {
+      if (start[n] == kEndMark) return true;  // the skip stops there too
+      // The line end is already in view: step over it here rather than
+      // search for it again, as most lines of a move list are two bytes.
+      ++file.pos;
+      if (!Fill(file)) return file.error == 0;
+      if (file.block[file.pos] == kLf) ++file.pos;
+      return true;
+    }
   }
   return SkipLineChecked(file);
 }
