@@ -67,10 +67,12 @@ int RealFileSystem::Close(int fd) { return close(fd) < 0 ? -errno : 0; }
 
 int RealFileSystem::Sync(int fd) { return fsync(fd) < 0 ? -errno : 0; }
 
-int RealFileSystem::CheckRegular(int fd) {
+int RealFileSystem::CheckRegular(int fd, bool* may_have_holes) {
   struct stat st;
   if (fstat(fd, &st) < 0) return -errno;
-  return S_ISREG(st.st_mode) ? 0 : 1;
+  if (!S_ISREG(st.st_mode)) return 1;
+  *may_have_holes = st.st_blocks * 512 < st.st_size;
+  return 0;
 }
 
 int RealFileSystem::Exists(const std::string& path) {
@@ -119,11 +121,6 @@ void RealFileSystem::Random(void* buf, size_t size) {
     p += n;
     size -= static_cast<size_t>(n);
   }
-}
-
-bool RealFileSystem::MayHaveHoles(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && st.st_blocks * 512 < st.st_size;
 }
 
 long RealFileSystem::SkipHole(int fd) {
@@ -182,7 +179,7 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
 }
 
 int OpenExisting(const std::string& dir, const std::string& name, Place place,
-                 bool binary, std::string* path) {
+                 bool binary, std::string* path, bool* may_have_holes) {
   *path = dir + FindEntry(dir, name);
   // O_NONBLOCK keeps a FIFO from blocking the open; the descriptor is then
   // refused below for not being a regular file, so the flag never matters
@@ -191,7 +188,9 @@ int OpenExisting(const std::string& dir, const std::string& name, Place place,
   if (place == Place::kContestant) flags |= O_NOFOLLOW;
   int fd = Fs().Open(*path, flags, 0);
   if (fd < 0) return fd;
-  int regular = Fs().CheckRegular(fd);
+  bool holes = false;
+  int regular = Fs().CheckRegular(fd, &holes);
+  if (may_have_holes != nullptr) *may_have_holes = holes;
   if (regular != 0) {
     Fs().Close(fd);
     return regular < 0 ? regular : -ENOENT;

@@ -23,8 +23,10 @@ class FileSystem {
   virtual int Close(int fd) = 0;
   virtual int Sync(int fd) = 0;
   // 0 when the open descriptor is a regular file, 1 when it is something
-  // else, -errno when fstat fails.
-  virtual int CheckRegular(int fd) = 0;
+  // else, -errno when fstat fails. For a regular file, *may_have_holes says
+  // whether fewer bytes are stored than its size (the only files for which
+  // SkipHole is worth its system calls).
+  virtual int CheckRegular(int fd, bool* may_have_holes) = 0;
   // 0 when an entry of that exact name exists (a dangling link counts),
   // -errno otherwise.
   virtual int Exists(const std::string& path) = 0;
@@ -39,9 +41,6 @@ class FileSystem {
   // follow before the next hole; 0 when that is not known. Only a speed-up:
   // one that does nothing is correct.
   virtual long SkipHole(int /*fd*/) { return 0; }
-  // True when the file may hold holes (fewer bytes stored than its size),
-  // the only files for which SkipHole is worth its system calls.
-  virtual bool MayHaveHoles(int /*fd*/) { return false; }
 };
 
 // The operating system itself.
@@ -52,14 +51,13 @@ class RealFileSystem : public FileSystem {
   long Write(int fd, const void* buf, size_t size) override;
   int Close(int fd) override;
   int Sync(int fd) override;
-  int CheckRegular(int fd) override;
+  int CheckRegular(int fd, bool* may_have_holes) override;
   int Exists(const std::string& path) override;
   std::vector<std::string> List(const std::string& dir) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   void Random(void* buf, size_t size) override;
   long SkipHole(int fd) override;
-  bool MayHaveHoles(int fd) override;
 };
 
 // The file system in use; the real one unless a test installed another.
@@ -84,9 +82,11 @@ std::string FindEntry(const std::string& dir, const std::string& name);
 // it only when it is a regular file. binary asks for read and write access,
 // as the time file and the program file are opened. Returns a descriptor,
 // or -errno (-ENOENT for a file that is not regular); *path receives the
-// path that was opened.
+// path that was opened, and *may_have_holes (when given) whether the file
+// may hold holes.
 int OpenExisting(const std::string& dir, const std::string& name, Place place,
-                 bool binary, std::string* path);
+                 bool binary, std::string* path,
+                 bool* may_have_holes = nullptr);
 
 // The exit status for an I/O-error stop caused by errno value err.
 int ExitStatusForErrno(int err);

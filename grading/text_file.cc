@@ -21,16 +21,25 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
-// Makes at least one byte available at pos, reading at most limit bytes.
-// Returns false at the physical end or on a failed read (file.error then
-// holds the errno).
-bool Fill(TextFile& file, size_t limit = kBlockSize) {
+// Makes at least one byte available at pos. Returns false at the physical
+// end or on a failed read (file.error then holds the errno). skipping says
+// the bytes will only be searched for a line end: a hole holds none, so a
+// contestant's sparse terabyte is passed over instead of being read as zeros
+// for half an hour, and the read stops where the data does, so scattered
+// data costs its own size, not the file's.
+bool Fill(TextFile& file, bool skipping = false) {
   if (file.pos < file.len) return true;
   if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
   if (!file.block) {
     // Touched whole at once, so a run's memory is the same whether its files
     // fill the block or not: a jury can plan for one figure.
     file.block.reset(new unsigned char[kBlockSize]());
+  }
+  size_t limit = kBlockSize;
+  if (skipping && file.may_have_holes) {
+    long data = Fs().SkipHole(file.fd);
+    if (data > 0 && static_cast<size_t>(data) < limit)
+      limit = static_cast<size_t>(data);
   }
   long n = Fs().Read(file.fd, file.block.get(), limit);
   file.pos = 0;
@@ -62,21 +71,19 @@ int Peek(TextFile& file) {
   return c == kEndMark ? -1 : c;
 }
 
+// Moves past the carriage return at pos and one line feed directly after
+// it; false when a read failed.
+bool PassLineEnd(TextFile& file) {
+  ++file.pos;
+  if (!Fill(file)) return file.error == 0;
+  if (file.block[file.pos] == kLf) ++file.pos;
+  return true;
+}
+
 // The body of SkipLine; false when a read failed.
 bool SkipLineChecked(TextFile& file) {
   for (;;) {
-    // The bytes skipped here are only searched for a line end, and a hole
-    // holds none: a contestant's sparse terabyte is passed over instead of
-    // being read as zeros for half an hour, and a read stops where the data
-    // does, so scattered data costs its own size, not the file's.
-    size_t limit = kBlockSize;
-    if (file.may_have_holes && file.pos >= file.len && !file.at_physical_end &&
-        file.error == 0 && file.fd >= 0) {
-      long data = Fs().SkipHole(file.fd);
-      if (data > 0 && static_cast<size_t>(data) < limit)
-        limit = static_cast<size_t>(data);
-    }
-    if (!Fill(file, limit)) return file.error == 0;
+    if (!Fill(file, /*skipping=*/true)) return file.error == 0;
     const unsigned char* start = file.block.get() + file.pos;
     size_t avail = file.len - file.pos;
     const auto* cr =
@@ -90,11 +97,7 @@ bool SkipLineChecked(TextFile& file) {
       return true;
     }
     file.pos += span;
-    if (cr == nullptr) continue;
-    ++file.pos;  // the carriage return
-    if (!Fill(file)) return file.error == 0;
-    if (file.block[file.pos] == kLf) ++file.pos;
-    return true;
+    if (cr != nullptr) return PassLineEnd(file);
   }
 }
 
@@ -118,10 +121,7 @@ bool ReadLineChecked(TextFile& file, std::string* line) {
       if (start[n] == kEndMark) return true;  // the skip stops there too
       // The line end is already in view: step over it here rather than
       // search for it again, as most lines of a move list are two bytes.
-      ++file.pos;
-      if (!Fill(file)) return file.error == 0;
-      if (file.block[file.pos] == kLf) ++file.pos;
-      return true;
+      return PassLineEnd(file);
     }
   }
   return SkipLineChecked(file);
@@ -152,13 +152,13 @@ int HexDigit(char c) {
 bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
               bool contestant) {
   CloseText(file);
+  // Whether it has holes is learnt once, from the same fstat that checks it
+  // is a regular file, so a file stored whole pays nothing per block.
   int fd = OpenExisting(dir, name,
                         contestant ? Place::kContestant : Place::kGradingDir,
-                        /*binary=*/false, &file.path);
+                        /*binary=*/false, &file.path, &file.may_have_holes);
   if (fd < 0) return false;
   file.fd = fd;
-  // Asked once here, so a file stored whole pays nothing per block.
-  file.may_have_holes = Fs().MayHaveHoles(fd);
   return true;
 }
 

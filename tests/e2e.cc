@@ -75,9 +75,10 @@ class StdoutCapture : public testlib::FileSystem {
   }
   int Close(int fd) override { return inner_.Close(fd); }
   int Sync(int fd) override { return inner_.Sync(fd); }
-  int CheckRegular(int fd) override { return inner_.CheckRegular(fd); }
+  int CheckRegular(int fd, bool* may_have_holes) override {
+    return inner_.CheckRegular(fd, may_have_holes);
+  }
   long SkipHole(int fd) override { return inner_.SkipHole(fd); }
-  bool MayHaveHoles(int fd) override { return inner_.MayHaveHoles(fd); }
   int Exists(const std::string& path) override { return inner_.Exists(path); }
   std::vector<std::string> List(const std::string& dir) override {
     return inner_.List(dir);
