@@ -1,6 +1,7 @@
 #include "shunting_check/answer_check.h"
 
 #include "grading/testlib.h"
+#include "shunting_check/train.h"
 #include "shunting_check/validator.h"
 
 namespace shunting {
@@ -13,17 +14,12 @@ constexpr char kWrongSolution[] = "HIBA: A megold\xE1s hib\xA0s";
 
 void CheckAnswer() {
   using namespace testlib;
-  int32_t n = ReadInteger(TestInput);
-  SkipLine(TestInput);
-  if (n > kMaxCars) {
+  Train train;
+  if (!ReadTrain(TestInput, &train)) {
     WriteStdoutLine("Testlib error: Test input has more than 1000 cars");
     SetMessage(1, "TEST ERROR: Test input has more than 1000 cars");
     return;
   }
-  int8_t values[kMaxCars + 1] = {};
-  // Each car keeps the low 8 bits of its number, as a signed value.
-  for (int32_t i = 1; i <= n; ++i)
-    values[i] = static_cast<int8_t>(ReadInteger(TestInput));
   std::string expected = ReadLine(ExpectedOutput);
   std::string verdict;
   if (expected == "NEM") {
@@ -33,7 +29,7 @@ void CheckAnswer() {
     else
       verdict = answer == expected ? kCorrect : kWrongSolution;
   } else {
-    verdict = Replay(ContestantOutput, values, n);
+    verdict = Replay(ContestantOutput, train.values, train.n);
   }
   if (verdict == kCorrect) SetPoints(1, 1);
   SetMessage(1, verdict);

@@ -7,23 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "grading/text_file.h"
-#include "shunting_check/validator.h"
+#include "shunting_check/train.h"
 
 namespace shunting {
-
-// A test input as the check sees it.
-struct Train {
-  int32_t n = 0;                     // as read; below 0 is an empty train
-  int8_t values[kMaxCars + 1] = {};  // values[1..n], in arrival order
-};
-
-// Reads a test input exactly as the check does: the car count, the rest of
-// its line skipped, then n numbers by the text reader's rules, each kept as
-// its low 8 bits taken as signed. Returns false, with no car read, when the
-// count is above 1000. A number that does not convert or a failed read is
-// the text reader's I/O-error stop.
-bool ReadTrain(testlib::TextFile& input, Train* train);
 
 // True when some list of moves shunts values[1..n] (n at most 1000; n <= 0
 // is an empty train) into a non-decreasing outgoing train that starts at 0
