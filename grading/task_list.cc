@@ -1,5 +1,7 @@
 // LoadTask: which task this run grades, from the program's own name and the
 // task list beside it.
+#include "grading/task_list.h"
+
 #include <cerrno>
 
 #include "grading/platform.h"
@@ -19,32 +21,58 @@ int16_t ReadCount(TextFile& list) {
   return v;
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-// Reads one entry's rows into the record (the matching entry) or into
-// nothing (any other entry).
-void ReadRows(TextFile& list, int16_t rows, int16_t tests, bool store) {
+// Reads one entry's rows into record (the matching entry) or into nothing
+// (record null: any other entry).
+void ReadRows(TextFile& list, int16_t rows, int16_t tests, TaskRecord* record) {
   for (int i = 1; i <= rows; ++i) {
     // Past the end every read gives 0 and moves nothing, so a thrown-away
     // entry with huge counts need not be walked to the last number.
-    if (!store && AtEnd(list)) return;
+    if (record == nullptr && AtEnd(list)) return;
     for (int k = 1; k <= tests; ++k) {
       int16_t v = Low16(ReadInteger(list));
-      if (!store) continue;
-      Task.listed_values[i][k] = v;
-      Task.points[i][k] = 0;
-      Task.messages[i][k].clear();
-      Task.run_times[k] = -1;
+      if (record == nullptr) continue;
+      record->listed_values[i][k] = v;
+      record->points[i][k] = 0;
+      record->messages[i][k].clear();
+      record->run_times[k] = -1;
     }
     SkipLine(list);
   }
 }
 
 }  // namespace
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
+                            TaskRecord* record, int16_t* test_count) {
+  TaskListResult result;
+  int16_t entries = ReadCount(list);
+  for (int e = 1; e <= entries; ++e) {
+    std::string name = ReadLine(list);
+    bool match = UpperAscii(name) == *task_name;
+    double time_limit = ReadReal(list);
+    SkipLine(list);
+    int16_t tests = ReadCount(list);
+    int16_t rows = ReadCount(list);
+    if (match) {
+      if (tests > kMaxTests || rows > kMaxRows)
+        return {TaskListEntry::kTooLarge, name, tests, rows};
+      *task_name = name;
+      record->time_limit = time_limit;
+      record->test_count = tests;
+      record->row_count = rows;
+      if (test_count != nullptr) *test_count = tests;
+      result.entry = TaskListEntry::kFound;
+    }
+    ReadRows(list, rows, tests, match ? record : nullptr);
+  }
+  return result;
+}
 
 void SetProgramPath(const char* argv0) {
   ProgramPathValue = ProgramPath(argv0);
@@ -71,30 +99,14 @@ void LoadTask() {
     WriteStdoutLine("verseny.dat file does not exist");
     Exit(1);
   }
-  int16_t entries = ReadCount(list);
-  for (int e = 1; e <= entries; ++e) {
-    std::string name = ReadLine(list);
-    bool match = UpperAscii(name) == TaskName;
-    double time_limit = ReadReal(list);
-    SkipLine(list);
-    int16_t tests = ReadCount(list);
-    int16_t rows = ReadCount(list);
-    if (match) {
-      if (tests > kMaxTests) {
-        WriteStdoutLine("Testlib error: verseny.dat lists more than 20 tests");
-        Exit(1);
-      }
-      if (rows > kMaxRows) {
-        WriteStdoutLine("Testlib error: verseny.dat lists more than 5 rows");
-        Exit(1);
-      }
-      TaskName = name;
-      Task.time_limit = time_limit;
-      Task.test_count = tests;
-      Task.row_count = rows;
-      TestCount = tests;
-    }
-    ReadRows(list, rows, tests, match);
+  // TestCount follows each match as it is read, so it is 0 when none
+  // matches and no test runs.
+  TaskListResult read = ReadTaskList(list, &TaskName, &Task, &TestCount);
+  if (read.entry == TaskListEntry::kTooLarge) {
+    WriteStdoutLine(read.tests > kMaxTests
+                        ? "Testlib error: verseny.dat lists more than 20 tests"
+                        : "Testlib error: verseny.dat lists more than 5 rows");
+    Exit(1);
   }
   int err = Fs().Close(list.fd);
   list.fd = -1;

@@ -1,14 +1,13 @@
 // NextTest: one test's preparation, from its time file to its three open
 // text files.
 #include "grading/platform.h"
+#include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 
 namespace testlib {
 
 namespace {
-
-constexpr char kTestSuffixes[] = "123456789abcdefghijk";
 
 int32_t LittleEndian32(const unsigned char* p) {
   return static_cast<int32_t>(

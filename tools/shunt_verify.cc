@@ -12,16 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "grading/task_list.h"
 #include "grading/text_file.h"
 #include "shunting_check/validator.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
 
 namespace {
-
-constexpr char kSuffixes[] = "123456789abcdefghijk";
-constexpr int kMaxTests = 20;
-constexpr int kMaxRows = 5;
 
 int problems = 0;
 
@@ -32,12 +29,6 @@ void Problem(const std::string& where, const std::string& what) {
 
 void Warning(const std::string& where, const std::string& what) {
   printf("%s: warning: %s\n", where.c_str(), what.c_str());
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // A line from a jury file or a verdict, quoted, with every byte outside
@@ -60,72 +51,45 @@ std::string Count(int n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-int16_t ReadCount(testlib::TextFile& list) {
-  int16_t v = static_cast<int16_t>(testlib::ReadInteger(list));
-  testlib::SkipLine(list);
-  return v;
-}
-
 struct Entry {
   std::string name;  // as written in the task list
   int16_t tests = 0;
   int16_t rows = 0;
 };
 
-// Reads DIR/verseny.dat the way the grading program does at its start:
-// every entry is read, and an entry matches when its upper-cased name
-// equals the task name, which then becomes the entry's own spelling, so a
-// later entry matches only if that spelling is upper case. False, with the
-// problem reported, when the grading program would not get past it.
-bool ReadTaskList(const std::string& dir, const std::string& task,
-                  Entry* entry) {
+// Reads DIR/verseny.dat with the grading program's own reader and finds
+// the task's entry in it. False, with the problem reported, when the
+// grading program would not get past it.
+bool CheckTaskList(const std::string& dir, const std::string& task,
+                   Entry* entry) {
   testlib::TextFile list;
   if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
     Problem("verseny.dat", "missing or unreadable");
     return false;
   }
-  std::string task_name = UpperAscii(task);
-  bool found = false;
+  std::string name = testlib::UpperAscii(task);
+  auto record = std::make_unique<testlib::TaskRecord>();
+  testlib::TaskListResult found;
   try {
-    int16_t entries = ReadCount(list);
-    for (int e = 1; e <= entries; ++e) {
-      std::string name = testlib::ReadLine(list);
-      bool match = UpperAscii(name) == task_name;
-      testlib::ReadReal(list);
-      testlib::SkipLine(list);
-      int16_t tests = ReadCount(list);
-      int16_t rows = ReadCount(list);
-      if (match) {
-        bool over = false;
-        if (tests > kMaxTests) {
-          Problem("verseny.dat",
-                  name + " lists " + Count(tests, "test") + ", more than 20");
-          over = true;
-        }
-        if (rows > kMaxRows) {
-          Problem("verseny.dat",
-                  name + " lists " + Count(rows, "row") + ", more than 5");
-          over = true;
-        }
-        if (over) return false;
-        task_name = name;
-        *entry = {name, tests, rows};
-        found = true;
-      }
-      for (int i = 1; i <= rows; ++i) {
-        if (!match && testlib::AtEnd(list)) break;  // only zeros are left
-        for (int k = 1; k <= tests; ++k) testlib::ReadInteger(list);
-        testlib::SkipLine(list);
-      }
-    }
+    found = testlib::ReadTaskList(list, &name, record.get());
   } catch (const tools::Stop& stop) {
     Problem("verseny.dat", "stops the grading program: " + stop.line);
     return false;
   }
-  if (!found) {
-    Problem("verseny.dat", "no entry for task " + UpperAscii(task));
+  if (found.entry == testlib::TaskListEntry::kNone) {
+    Problem("verseny.dat", "no entry for task " + name);
     return false;
   }
+  if (found.entry == testlib::TaskListEntry::kTooLarge) {
+    if (found.tests > testlib::kMaxTests)
+      Problem("verseny.dat", found.name + " lists " +
+                                 Count(found.tests, "test") + ", more than 20");
+    if (found.rows > testlib::kMaxRows)
+      Problem("verseny.dat", found.name + " lists " + Count(found.rows, "row") +
+                                 ", more than 5");
+    return false;
+  }
+  *entry = {name, record->test_count, record->row_count};
   if (entry->tests <= 0) Problem("verseny.dat", entry->name + " lists no test");
   // The check writes its verdict into row 1; the result file shows only the
   // listed rows.
@@ -136,7 +100,7 @@ bool ReadTaskList(const std::string& dir, const std::string& task,
 }
 
 void CheckTest(const std::string& dir, const std::string& task, int t) {
-  const char suffix = kSuffixes[t - 1];
+  const char suffix = testlib::kTestSuffixes[t - 1];
   const std::string input_name = task + ".be" + suffix;
   const std::string expected_name = task + ".ki" + suffix;
 
@@ -213,7 +177,7 @@ int main(int argc, char** argv) {
   if (dir.back() != '/') dir += '/';
   tools::StopCapture capture;
   Entry entry;
-  if (ReadTaskList(dir, argv[2], &entry))
+  if (CheckTaskList(dir, argv[2], &entry))
     for (int t = 1; t <= entry.tests; ++t) CheckTest(dir, entry.name, t);
   if (problems > 0) return 1;
   printf("%s: test set consistent (%s)\n", entry.name.c_str(),
