@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/train.h"
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "shunting_check/validator.h"
 
 namespace {

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "grading/result_file.h"
+#include "grading/start_up.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"

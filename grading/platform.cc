@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,6 +142,24 @@ long RealFileSystem::SkipHole(int fd) {
 namespace {
 ExitHandler exit_handler = nullptr;
 }  // namespace
+
+void WriteStdoutLine(const std::string& text) {
+  // One write per line, so lines stay whole when standard output is shared.
+  std::string line = text + "\r\n";
+  Fs().Write(1, line.data(), line.size());
+}
+
+void IoStop(int code, const std::string& place) {
+  char number[8];
+  snprintf(number, sizeof number, "%03d", code);
+  WriteStdoutLine(std::string("Runtime error ") + number + " at " + place);
+  Exit(code);
+}
+
+bool OpenBinary(const std::string& name, int* fd, std::string* path) {
+  *fd = OpenExisting("", name, Place::kContestant, /*binary=*/true, path);
+  return *fd >= 0;
+}
 
 void Exit(int status) {
   if (exit_handler != nullptr) exit_handler(status);

@@ -91,6 +91,19 @@ int OpenExisting(const std::string& dir, const std::string& name, Place place,
 // The exit status for an I/O-error stop caused by errno value err.
 int ExitStatusForErrno(int err);
 
+// Writes one diagnostic line (text, then carriage return and line feed) to
+// standard output.
+void WriteStdoutLine(const std::string& text);
+
+// The I/O-error stop: writes "Runtime error NNN at <place>" and ends the
+// run with exit status code. Nothing else is written.
+[[noreturn]] void IoStop(int code, const std::string& place);
+
+// Opens the contestant's binary file name (the time file, the program file)
+// in the current directory, with read and write access, as binary files are
+// opened; true when it exists and may be written.
+bool OpenBinary(const std::string& name, int* fd, std::string* path);
+
 // Ends the run with status. The real handler calls exit(); a fuzzer or a
 // test that must survive a stop installs one that unwinds instead (it must
 // not return).

@@ -1,4 +1,6 @@
 // Verdicts, and the result file that carries them to the collector.
+#include "grading/result_file.h"
+
 #include <fcntl.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include "grading/platform.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
+#include "grading/text_writer.h"
 
 namespace testlib {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "grading/task_record.h"
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 
 namespace testlib {
 

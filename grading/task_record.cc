@@ -1,5 +1,6 @@
 #include "grading/task_record.h"
 
+#include "grading/result_file.h"
 #include "grading/testlib.h"
 
 namespace testlib {

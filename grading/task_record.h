@@ -3,15 +3,16 @@
 #ifndef GRADING_TASK_RECORD_H_
 #define GRADING_TASK_RECORD_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "grading/text_file.h"
 
 namespace testlib {
 
 inline constexpr int kMaxRows = 5;
 inline constexpr int kMaxTests = 20;
+// A verdict text is cut to this many bytes when it is stored.
+inline constexpr size_t kMaxMessage = 80;
 
 // Indexed from 1 as the task list and the result file count, so [0] is
 // unused.
@@ -33,14 +34,6 @@ extern std::string ProgramPathValue;
 
 // The time file is binary and only ever read at its start; -1 when closed.
 extern int TimeFileFd;
-
-// Closes the four per-test files, ignoring their errors.
-void CloseTestFiles();
-// Writes the result file complete, or stops and leaves none.
-void WriteResultFile();
-// Opens the task's ".exe" in the current directory the way binary files are
-// opened; true when it exists and may be written.
-bool OpenBinary(const std::string& name, int* fd, std::string* path);
 
 // Puts every piece of state back to how the program starts, for tests that
 // run the library more than once in one process.

@@ -1,6 +1,7 @@
-// NextTest: one test's preparation, from its time file to its three open
-// text files.
+#include "grading/test_loop.h"
+
 #include "grading/platform.h"
+#include "grading/result_file.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
@@ -37,6 +38,8 @@ bool Failed(const char* message) {
   return false;
 }
 
+}  // namespace
+
 bool PrepareTest() {
   if (CurrentTest < 1 || CurrentTest > kMaxTests) return false;
   const std::string suffix(1, kTestSuffixes[CurrentTest - 1]);
@@ -69,8 +72,6 @@ bool PrepareTest() {
   }
   return true;
 }
-
-}  // namespace
 
 bool NextTest() {
   if (CurrentTest > 0) CloseTestFiles();

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 
 namespace testlib {
 
-// Finds the task from the program's own path (set by SetProgramPath before),
-// loads its entry from verseny.dat beside the program and checks that the
-// contestant handed in a program. Ends the run itself for a missing task
-// list (exit status 1), a task over the record's room (exit status 1) and a
-// missing program file (Finish at once).
+// Finds the task from the program's own path (given to SetProgramPath, in
+// start_up.h, before), loads its entry from verseny.dat beside the program
+// and checks that the contestant handed in a program. Ends the run itself for a
+// missing task list (exit status 1), a task over the record's room (exit status
+// 1) and a missing program file (Finish at once).
 void LoadTask();
 
 // Closes the previous test's files, advances to the next test and prepares
@@ -37,9 +37,6 @@ extern int16_t TestCount;
 extern TextFile TestInput;
 extern TextFile ExpectedOutput;
 extern TextFile ContestantOutput;
-
-// The path the program was started by (argv[0]); LoadTask reads it.
-void SetProgramPath(const char* argv0);
 
 }  // namespace testlib
 

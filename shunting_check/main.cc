@@ -1,5 +1,6 @@
 // The grading program for the shunting task. Started in a contestant's
 // directory through a link named after the task, beside verseny.dat.
+#include "grading/start_up.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
 

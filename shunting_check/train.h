@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "shunting_check/validator.h"
 
 namespace shunting {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 
 namespace shunting {
 

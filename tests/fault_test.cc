@@ -16,6 +16,8 @@
 
 #include "grading/fault_file_system.h"
 #include "grading/platform.h"
+#include "grading/result_file.h"
+#include "grading/start_up.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"

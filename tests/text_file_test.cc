@@ -1,8 +1,6 @@
 // The DOS text-file rules: line ends, the end mark, number tokens and their
 // conversion, and how numbers are written. Conversions are checked as
 // tables; reading is checked on real files, one script of reads per case.
-#include "grading/text_file.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 
 #include "grading/fault_file_system.h"
 #include "grading/platform.h"
+#include "grading/text_reader.h"
+#include "grading/text_writer.h"
 #include "tests/e2e.h"
 #include "tests/files.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "tests/e2e.h"
 #include "tools/solver.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "grading/task_list.h"
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "shunting_check/validator.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"

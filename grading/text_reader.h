@@ -1,8 +1,8 @@
-// DOS text files: lines end at a carriage return, 0x1A ends the file,
+// Reading DOS text files: lines end at a carriage return, 0x1A ends the file,
 // numbers are runs of bytes above 0x20. These rules decide verdicts (a move
 // ended by a line feed alone is no move), so they are exact, not lenient.
-#ifndef GRADING_TEXT_FILE_H_
-#define GRADING_TEXT_FILE_H_
+#ifndef GRADING_TEXT_READER_H_
+#define GRADING_TEXT_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +11,7 @@
 
 namespace testlib {
 
-inline constexpr size_t kMaxLine = 255;    // a text line, a short text
-inline constexpr size_t kMaxMessage = 80;  // a verdict text
+inline constexpr size_t kMaxLine = 255;  // a text line, a short text
 inline constexpr size_t kIntegerToken = 32;
 inline constexpr size_t kRealToken = 64;
 inline constexpr unsigned char kEndMark = 0x1A;
@@ -71,37 +70,6 @@ bool AtEnd(TextFile& file);
 bool ConvertInteger(const char* token, size_t size, int32_t* value);
 bool ConvertReal(const char* token, size_t size, double* value);
 
-// A file being written: bytes wait in a 128-byte block, which goes to the
-// operating system when it is full and when the file is flushed. The first
-// failed write is kept in error (ENOSPC for a short one) and every later
-// write is dropped, so the owner checks once before publishing the file.
-struct OutFile {
-  int fd = -1;
-  unsigned char block[128];
-  size_t used = 0;
-  int error = 0;
-};
-
-void WriteBytes(OutFile& file, const void* data, size_t size);
-void WriteText(OutFile& file, const std::string& text);
-// The value in decimal, padded on the left with spaces to width; a wider
-// value is written whole.
-void WriteNumber(OutFile& file, int64_t value, int width);
-void WriteLineEnd(OutFile& file);
-// Hands the block to the operating system.
-void FlushOut(OutFile& file);
-
-// The text WriteNumber writes, for lines built in memory.
-std::string FormatNumber(int64_t value, int width);
-
-// Writes one diagnostic line (text, then carriage return and line feed) to
-// standard output.
-void WriteStdoutLine(const std::string& text);
-
-// The I/O-error stop: writes "Runtime error NNN at <place>" and ends the
-// run with exit status code. Nothing else is written.
-[[noreturn]] void IoStop(int code, const std::string& place);
-
 }  // namespace testlib
 
-#endif  // GRADING_TEXT_FILE_H_
+#endif  // GRADING_TEXT_READER_H_

@@ -1,0 +1,56 @@
+// LoadTask: which task this run grades, from the program's own name and the
+// task list beside it.
+#include "grading/start_up.h"
+
+#include "grading/platform.h"
+#include "grading/task_list.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+
+namespace testlib {
+
+void SetProgramPath(const char* argv0) {
+  ProgramPathValue = ProgramPath(argv0);
+}
+
+void LoadTask() {
+  KeepStandardDescriptorsOpen();
+  const std::string& path = ProgramPathValue;
+  size_t slash = path.rfind('/');
+  CheckerDir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Only a real extension is dropped: a link named shunt keeps its name.
+  if (base.size() >= 4 && base[base.size() - 4] == '.')
+    base.resize(base.size() - 4);
+  TaskName = UpperAscii(base);
+
+  TextFile list;
+  if (!OpenText(list, CheckerDir, "verseny.dat", /*contestant=*/false)) {
+    WriteStdoutLine("verseny.dat file does not exist");
+    Exit(1);
+  }
+  // TestCount follows each match as it is read, so it is 0 when none
+  // matches and no test runs.
+  TaskListResult read = ReadTaskList(list, &TaskName, &Task, &TestCount);
+  if (read.entry == TaskListEntry::kTooLarge) {
+    WriteStdoutLine(read.tests > kMaxTests
+                        ? "Testlib error: verseny.dat lists more than 20 tests"
+                        : "Testlib error: verseny.dat lists more than 5 rows");
+    Exit(1);
+  }
+  int err = Fs().Close(list.fd);
+  list.fd = -1;
+  if (err < 0) IoStop(ExitStatusForErrno(-err), "closing " + list.path);
+
+  int fd;
+  std::string exe_path;
+  if (!OpenBinary(TaskName + ".exe", &fd, &exe_path)) {
+    Task.messages[1][1] = "HIBA: nincs EXE \xE1llom\xE1ny!";
+    Finish();
+  }
+  err = Fs().Close(fd);
+  if (err < 0) IoStop(ExitStatusForErrno(-err), "closing " + exe_path);
+  CurrentTest = 0;
+}
+
+}  // namespace testlib
