@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "train.h"
+#include "tools/solver.h"
+#include "tools/train_generator.h"
 
 namespace {
 
@@ -58,6 +60,17 @@ std::string TaskList(int tests) {
   return s + "\r\n";
 }
 
+// A train of 1000 cars that three tracks sort, and the moves that sort it.
+void SortableTest(shunting::SplitMix64& rng, std::string* input,
+                  std::string* moves) {
+  std::vector<int> cars = shunting::GenerateTrain(
+      rng, {.n = 1000, .kind = shunting::TrainKind::kSolvable});
+  auto train = std::make_unique<shunting::Train>();
+  shunting::ToTrain(cars, train.get());
+  *input = shunting::TrainInputText(cars);
+  *moves = shunting::AnswerText(train->values, train->n);
+}
+
 void Layout(const std::string& root, int tests) {
   MakeDir(root);
   MakeDir(root + "/jury");
@@ -68,13 +81,12 @@ void Layout(const std::string& root, int tests) {
     WriteFile(root + "/cont/SHUNT.st" + kSuffixes[k], TimeFile(5, 0));
 }
 
-void Maximal(const std::string& root, unsigned seed) {
+void Maximal(const std::string& root, uint64_t seed) {
   Layout(root, 20);
-  std::mt19937 rng(seed);
-  std::string moves;
+  shunting::SplitMix64 rng(seed);
+  std::string input, moves;
   for (int k = 0; k < 20; ++k) {
-    const std::string input =
-        bench::TestInput(bench::MakeTrain(rng, 1000, &moves));
+    SortableTest(rng, &input, &moves);
     const char s = kSuffixes[k];
     WriteFile(root + "/jury/SHUNT.be" + s, input);
     // The jury's own answer: any first line but "NEM" asks for a replay.
@@ -85,10 +97,10 @@ void Maximal(const std::string& root, unsigned seed) {
 
 void LongLine(const std::string& root, uint64_t bytes) {
   Layout(root, 1);
-  std::mt19937 rng(1);
-  std::string moves;
-  WriteFile(root + "/jury/SHUNT.be1",
-            bench::TestInput(bench::MakeTrain(rng, 1000, &moves)));
+  shunting::SplitMix64 rng(1);
+  std::string input, moves;
+  SortableTest(rng, &input, &moves);
+  WriteFile(root + "/jury/SHUNT.be1", input);
   WriteFile(root + "/jury/SHUNT.ki1", moves);
   const std::string path = root + "/cont/SHUNT.ki1";
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -107,7 +119,7 @@ void LongLine(const std::string& root, uint64_t bytes) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "maximal" && argc <= 4) {
-    Maximal(argv[2], argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 1);
+    Maximal(argv[2], argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1);
   } else if (mode == "longline" && argc == 4) {
     LongLine(argv[2], std::strtoull(argv[3], nullptr, 10));
   } else {

@@ -7,13 +7,14 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/train.h"
 #include "grading/text_reader.h"
 #include "shunting_check/validator.h"
+#include "tools/solver.h"
+#include "tools/train_generator.h"
 
 namespace {
 
@@ -53,18 +54,17 @@ void BM_SkipLine(benchmark::State& state) {
 BENCHMARK(BM_SkipLine)->RangeMultiplier(4)->Range(1 << 16, 64 << 20);
 
 void BM_Replay(benchmark::State& state) {
-  std::mt19937 rng(1);
-  std::string moves;
-  std::vector<int> train = bench::MakeTrain(rng, shunting::kMaxCars, &moves);
-  const TempFile list(moves);
-  int8_t values[shunting::kMaxCars + 1] = {};
-  for (size_t i = 0; i < train.size(); ++i)
-    values[i + 1] = static_cast<int8_t>(train[i]);
+  shunting::SplitMix64 rng(1);
+  auto train = std::make_unique<shunting::Train>();
+  shunting::ToTrain(
+      shunting::GenerateTrain(rng, {.n = shunting::kMaxCars,
+                                    .kind = shunting::TrainKind::kSolvable}),
+      train.get());
+  const TempFile list(shunting::AnswerText(train->values, train->n));
   testlib::TextFile file;
   for (auto _ : state) {
     list.Open(file);
-    std::string verdict =
-        shunting::Replay(file, values, static_cast<int32_t>(train.size()));
+    std::string verdict = shunting::Replay(file, train->values, train->n);
     if (verdict != shunting::kCorrect) {
       state.SkipWithError("the move list was not accepted");
       break;

@@ -31,6 +31,7 @@
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
+#include "tests/reference_replay.h"
 #include "tests/verdicts.h"
 
 namespace {
@@ -84,7 +85,7 @@ std::string ReferenceReplay(const std::string& output,
   fuzz::RefText text(output);
   std::vector<std::string> lines;
   while (!text.AtEnd()) lines.push_back(text.ReadLine());
-  return verdicts::ReferenceVerdict(train, lines);
+  return reference::ReplayVerdict(train, lines);
 }
 
 std::string jury_dir, cont_dir;

@@ -1,96 +1,33 @@
-// Random trains against a naive replay: a move list made by a small solver
+// Random trains against the reference replay: the jury's solver's move list
 // is always judged correct, and every one-move mutation of it gets the
 // verdict that a plain deque-per-track replay gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "shunting_check/validator.h"
 #include "tests/e2e.h"
-#include "tests/verdicts.h"
+#include "tests/reference_replay.h"
+#include "tools/solver.h"
+#include "tools/train_generator.h"
 
 namespace {
 
-// splitmix64: the same numbers on every platform and standard library.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in [lo, hi] for test data.
-  int In(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
-  }
-
- private:
-  uint64_t state_;
-};
-
 using Moves = std::vector<std::string>;
+using Rng = shunting::SplitMix64;
 
-// A train of n cars with values in [lo, hi] that three tracks can sort:
-// three sorted runs, shuffled into each other.
-std::vector<int> SortableTrain(Rng& rng, int n, int lo, int hi) {
-  std::vector<int> run_of(n);
-  std::vector<int> runs[3];
-  for (int i = 0; i < n; ++i) {
-    run_of[i] = rng.In(0, 2);
-    runs[run_of[i]].push_back(rng.In(lo, hi));
-  }
-  for (std::vector<int>& run : runs) std::sort(run.begin(), run.end());
-  std::vector<int> train;
-  size_t taken[3] = {0, 0, 0};
-  for (int i = 0; i < n; ++i)
-    train.push_back(runs[run_of[i]][taken[run_of[i]]++]);
-  return train;
-}
-
-// Puts each car on the track whose last car is the largest not above it
-// (an emptied track when none), and sends a front car out as soon as no car
-// still waiting is smaller. Fails only when all three tracks end above the
-// car.
+// The jury's solver's moves for cars, which it must find.
 std::optional<Moves> Solve(const std::vector<int>& cars) {
-  std::deque<int> tracks[3];
-  std::multiset<int> waiting(cars.begin(), cars.end());
+  auto train = std::make_unique<shunting::Train>();
+  shunting::ToTrain(cars, train.get());
   Moves moves;
-  auto send_out = [&] {
-    for (bool sent = true; sent;) {
-      sent = false;
-      for (int t = 0; t < 3; ++t) {
-        if (tracks[t].empty() || tracks[t].front() != *waiting.begin())
-          continue;
-        moves.push_back("K" + std::to_string(t + 1));
-        waiting.erase(waiting.find(tracks[t].front()));
-        tracks[t].pop_front();
-        sent = true;
-        if (waiting.empty()) return;
-      }
-    }
-  };
-  for (int car : cars) {
-    int best = -1;
-    for (int t = 0; t < 3; ++t)
-      if (!tracks[t].empty() && tracks[t].back() <= car &&
-          (best < 0 || tracks[t].back() > tracks[best].back()))
-        best = t;
-    for (int t = 0; t < 3 && best < 0; ++t)
-      if (tracks[t].empty()) best = t;
-    if (best < 0) return std::nullopt;
-    tracks[best].push_back(car);
-    moves.push_back("B" + std::to_string(best + 1));
-    send_out();
-  }
+  if (!shunting::Solve(train->values, train->n, &moves)) return std::nullopt;
   return moves;
 }
 
@@ -100,7 +37,7 @@ std::optional<Moves> Solve(const std::vector<int>& cars) {
 Moves Mutate(Rng& rng, Moves moves, int kind) {
   if (moves.empty()) return moves;
   size_t at =
-      static_cast<size_t>(rng.In(0, static_cast<int>(moves.size()) - 1));
+      static_cast<size_t>(rng.Between(0, static_cast<int>(moves.size()) - 1));
   switch (kind) {
     case 0:
       moves.erase(moves.begin() + static_cast<long>(at));
@@ -113,11 +50,11 @@ Moves Mutate(Rng& rng, Moves moves, int kind) {
       break;
     case 3: {
       char digit = moves[at][1];
-      if (rng.In(0, 9) == 0)
-        moves[at][1] = rng.In(0, 1) ? '0' : '4';
+      if (rng.Between(0, 9) == 0)
+        moves[at][1] = rng.Between(0, 1) ? '0' : '4';
       else
         moves[at][1] =
-            static_cast<char>('1' + (digit - '1' + rng.In(1, 2)) % 3);
+            static_cast<char>('1' + (digit - '1' + rng.Between(1, 2)) % 3);
       break;
     }
     default:
@@ -139,20 +76,16 @@ std::string Text(const Moves& moves, bool last_line_end) {
 
 // The train's length for seed: mostly short, every tenth up to 1000.
 int Length(Rng& rng, int seed) {
-  if (seed % 10 == 0) return rng.In(500, 1000);
-  return rng.In(0, 30);
+  if (seed % 10 == 0) return rng.Between(500, 1000);
+  return rng.Between(0, 30);
 }
 
 std::vector<int> Train(Rng& rng, int seed) {
   int n = Length(rng, seed);
-  switch (seed % 3) {
-    case 0:
-      return SortableTrain(rng, n, 0, 3);  // many equal cars
-    case 1:
-      return SortableTrain(rng, n, 0, 20);
-    default:
-      return SortableTrain(rng, n, 0, 127);
-  }
+  static const int kHighest[3] = {3, 20, 127};  // 3: many equal cars
+  return shunting::GenerateTrain(rng, {.n = n,
+                                       .kind = shunting::TrainKind::kSolvable,
+                                       .max = kHighest[seed % 3]});
 }
 
 std::string ReplayInProcess(e2e::Fixture& f, const std::vector<int>& cars,
@@ -182,7 +115,7 @@ TEST(ReplayProperty, SolvedListsAreCorrectAndMutationsMatchTheReference) {
     for (int kind = 0; kind < kMutationKinds; ++kind) {
       for (int round = 0; round < 2; ++round) {
         Moves mutated = Mutate(rng, *solved, kind);
-        std::string want = verdicts::ReferenceVerdict(cars, mutated);
+        std::string want = reference::ReplayVerdict(cars, mutated);
         ++seen[want];
         ASSERT_EQ(ReplayInProcess(f, cars, Text(mutated, line_end)), want)
             << "seed " << seed << ", mutation " << kind << "." << round;
@@ -199,7 +132,7 @@ TEST(ReplayProperty, SolvedListsAreCorrectAndMutationsMatchTheReference) {
 // A car as the jury might write it: any number with the same low 8 bits.
 std::string Written(Rng& rng, int car) {
   static const char kHex[] = "0123456789ABCDEF";
-  switch (rng.In(0, 4)) {
+  switch (rng.Between(0, 4)) {
     case 0:
       return std::to_string(car + 256);
     case 1:
@@ -224,11 +157,12 @@ TEST(ReplayProperty, TheProgramAgreesEndToEnd) {
     std::vector<int> cars = Train(rng, seed);
     std::optional<Moves> moves = Solve(cars);
     ASSERT_TRUE(moves.has_value()) << "seed " << seed;
-    if (k % 2 == 1) moves = Mutate(rng, *moves, rng.In(0, kMutationKinds - 1));
-    std::string want = verdicts::ReferenceVerdict(cars, *moves);
+    if (k % 2 == 1)
+      moves = Mutate(rng, *moves, rng.Between(0, kMutationKinds - 1));
+    std::string want = reference::ReplayVerdict(cars, *moves);
 
     std::string train = std::to_string(cars.size()) + "\r\n";
-    for (int car : cars) train += Written(rng, car) + kGaps[rng.In(0, 3)];
+    for (int car : cars) train += Written(rng, car) + kGaps[rng.Between(0, 3)];
     std::string s(1, kSuffixes[k]);
     f.Write("jury/SHUNT.be" + s, train);
     f.Write("jury/SHUNT.ki" + s, "B1\r\n");

@@ -8,16 +8,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "grading/text_reader.h"
 #include "tests/e2e.h"
+#include "tests/reference_replay.h"
+#include "tests/verdicts.h"
 #include "tools/solver.h"
+#include "tools/train_generator.h"
 
 namespace {
 
@@ -65,20 +66,14 @@ ToolRun RunTool(const e2e::Fixture& f, const std::string& program,
   return run;
 }
 
-// A test input in the jury's format: the count on its line, then the cars.
 std::string Input(const std::vector<int>& cars) {
-  std::string text = std::to_string(cars.size()) + "\r\n";
-  for (size_t i = 0; i < cars.size(); ++i)
-    text += std::to_string(cars[i]) + ((i + 1) % 20 == 0 ? "\r\n" : " ");
-  return text + "\r\n";
+  return shunting::TrainInputText(cars);
 }
 
 // The cars as the check stores them, indexed from 1.
 std::unique_ptr<shunting::Train> TrainOf(const std::vector<int>& cars) {
   auto train = std::make_unique<shunting::Train>();
-  train->n = static_cast<int32_t>(cars.size());
-  for (size_t i = 0; i < cars.size(); ++i)
-    train->values[i + 1] = static_cast<int8_t>(cars[i]);
+  shunting::ToTrain(cars, train.get());
   return train;
 }
 
@@ -93,7 +88,7 @@ std::string Answer(const std::vector<int>& cars) {
 // says where each car is (0 still incoming, 1..3 on that side track, 4 out)
 // and which car went out last. A track lets its cars go in the order they
 // came, so its front car is its earliest car still on it.
-bool Shuntable(const std::vector<int>& cars) {
+bool ReferenceShuntable(const std::vector<int>& cars) {
   constexpr int kMaxLength = 6;
   constexpr int kPlaceCodes = 15625;  // 5 places to the power kMaxLength
   const int n = static_cast<int>(cars.size());
@@ -153,29 +148,10 @@ bool Shuntable(const std::vector<int>& cars) {
   return false;
 }
 
-// A naive replay: true when every move is possible, the outgoing train
-// never falls, starts at 0 or more, and takes every car.
+// True when the moves shunt the cars, by the reference replay.
 bool Shunts(const std::vector<int>& cars,
             const std::vector<std::string>& moves) {
-  std::deque<int> track[3];
-  size_t next = 0;
-  int last_out = 0;
-  for (const std::string& m : moves) {
-    if (m.size() != 2 || m[1] < '1' || m[1] > '3') return false;
-    std::deque<int>& t = track[m[1] - '1'];
-    if (m[0] == 'B') {
-      if (next == cars.size()) return false;
-      t.push_back(cars[next++]);
-    } else if (m[0] == 'K') {
-      if (t.empty() || t.front() < last_out) return false;
-      last_out = t.front();
-      t.pop_front();
-    } else {
-      return false;
-    }
-  }
-  return next == cars.size() && track[0].empty() && track[1].empty() &&
-         track[2].empty();
+  return reference::ReplayVerdict(cars, moves) == verdicts::kCorrect;
 }
 
 std::string Show(const std::vector<int>& cars) {
@@ -202,7 +178,7 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnEverySmallTrain) {
         auto train = TrainOf(cars);
         std::vector<std::string> moves;
         bool found = shunting::Solve(train->values, train->n, &moves);
-        ASSERT_EQ(found, Shuntable(cars)) << "cars " << Show(cars);
+        ASSERT_EQ(found, ReferenceShuntable(cars)) << "cars " << Show(cars);
         if (found) {
           ASSERT_TRUE(Shunts(cars, moves)) << "cars " << Show(cars);
           ++solvable;
@@ -220,34 +196,24 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnEverySmallTrain) {
   EXPECT_GT(unsolvable, 1000);
 }
 
-// A train of k sorted runs merged at random, sometimes spoiled: with k up
-// to 4 and a few faults, about half of them can be shunted.
-std::vector<int> RandomTrain(std::mt19937& rng, int n) {
+// A train of n cars of a kind and a range of values picked at random:
+// solvable, spoiled by one fault or drawn freely, over ranges with negative
+// cars, few values or a single one; about half of them can be shunted.
+std::vector<int> RandomTrain(shunting::SplitMix64& rng, int n) {
   static const int kRanges[][2] = {{0, 3}, {0, 127}, {-128, 127}, {0, 0}};
-  const auto& range = kRanges[rng() % 4];
-  auto between = [&](int lo, int hi) {
-    return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
-  };
-  int lo = range[0] < 0 && rng() % 2 ? 0 : range[0];
-  std::vector<int> values;
-  for (int i = 0; i < n; ++i) values.push_back(between(lo, range[1]));
-  std::sort(values.begin(), values.end());
-  const int k = between(1, 4);
-  std::vector<std::deque<int>> piles(k);
-  for (int v : values) piles[rng() % k].push_back(v);
-  std::vector<int> cars;
-  while (static_cast<int>(cars.size()) < n) {
-    auto& p = piles[rng() % k];
-    if (p.empty()) continue;
-    cars.push_back(p.front());
-    p.pop_front();
-  }
-  if (n > 0 && rng() % 4 == 0) cars[rng() % n] = between(range[0], range[1]);
-  return cars;
+  static const shunting::TrainKind kKinds[] = {shunting::TrainKind::kSolvable,
+                                               shunting::TrainKind::kUnsolvable,
+                                               shunting::TrainKind::kRandom};
+  const auto& range = kRanges[rng.Below(4)];
+  shunting::TrainOptions o{
+      .n = n, .kind = kKinds[rng.Below(3)], .min = range[0], .max = range[1]};
+  if (o.kind == shunting::TrainKind::kSolvable) o.min = 0;
+  if (!shunting::TrainProblem(o).empty()) o.kind = shunting::TrainKind::kRandom;
+  return shunting::GenerateTrain(rng, o);
 }
 
 // The longest strictly falling subsequence, by the plain quadratic method.
-int LongestFall(const std::vector<int>& cars) {
+int ReferenceLongestFall(const std::vector<int>& cars) {
   std::vector<int> best(cars.size(), 1);
   int longest = 0;
   for (size_t i = 0; i < cars.size(); ++i) {
@@ -262,12 +228,11 @@ int LongestFall(const std::vector<int>& cars) {
 // non-decreasing runs a train needs is its longest strictly falling
 // subsequence, so three tracks suffice exactly when that is at most 3.
 TEST(Solver, NeedsThreeTracksExactlyWhenNoFourCarsFallOnLongTrains) {
-  std::mt19937 rng(20240611);
+  shunting::SplitMix64 rng(20240611);
   int solvable = 0;
   for (int round = 0; round < 80; ++round) {
-    std::vector<int> cars =
-        RandomTrain(rng, 1 + static_cast<int>(rng() % 1000));
-    bool expected = LongestFall(cars) <= 3;
+    std::vector<int> cars = RandomTrain(rng, rng.Between(1, 1000));
+    bool expected = ReferenceLongestFall(cars) <= 3;
     for (int v : cars) expected = expected && v >= 0;
     auto train = TrainOf(cars);
     std::vector<std::string> moves;
@@ -330,9 +295,9 @@ TEST(SolverEndToEnd, TheGradingProgramAcceptsEveryAnswer) {
     inputs.push_back(Input(thrice));
     inputs.push_back(Input(four_times));
   }
-  std::mt19937 rng(7);
+  shunting::SplitMix64 rng(7);
   while (inputs.size() < 40)
-    inputs.push_back(Input(RandomTrain(rng, static_cast<int>(rng() % 1001))));
+    inputs.push_back(Input(RandomTrain(rng, rng.Between(0, 1000))));
 
   int moves_answers = 0;
   for (size_t batch = 0; batch < inputs.size(); batch += 20) {

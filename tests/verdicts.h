@@ -1,12 +1,9 @@
 // The texts a result file gives a test, byte for byte as the collector
-// reads them, and the obvious replay that picks the check's verdict, for
-// the tests and the fuzz targets. The texts are written out here rather
-// than taken from the program, so a changed text shows as a failure.
+// reads them, for the tests and the fuzz targets. The texts are written out
+// here rather than taken from the program, so a changed text shows as a
+// failure.
 #ifndef TESTS_VERDICTS_H_
 #define TESTS_VERDICTS_H_
-
-#include <string>
-#include <vector>
 
 namespace verdicts {
 
@@ -23,12 +20,6 @@ inline constexpr char kIncomplete[] = "HIBA: Nem teljes a kimeneti sor";
 inline constexpr char kNoExe[] = "HIBA: nincs EXE \xE1llom\xE1ny!";
 inline constexpr char kNoOutput[] = "HIBA: Nincs output \xE1llom\xE1ny";
 inline constexpr char kTimeLimit[] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
-
-// The check's verdict on a move list (one move a line) for a train of cars,
-// each already its 8-bit value: the moves replayed on three queues, written
-// for clarity rather than speed.
-std::string ReferenceVerdict(const std::vector<int>& cars,
-                             const std::vector<std::string>& lines);
 
 }  // namespace verdicts
 

@@ -1,11 +1,15 @@
-#include "tests/verdicts.h"
+#include "tests/reference_replay.h"
 
 #include <deque>
 
-namespace verdicts {
+#include "tests/verdicts.h"
 
-std::string ReferenceVerdict(const std::vector<int>& cars,
-                             const std::vector<std::string>& lines) {
+namespace reference {
+
+using namespace verdicts;
+
+std::string ReplayVerdict(const std::vector<int>& cars,
+                          const std::vector<std::string>& lines) {
   std::deque<int> tracks[3];
   size_t next = 0;
   int last_out = 0;
@@ -30,4 +34,4 @@ std::string ReferenceVerdict(const std::vector<int>& cars,
   return kCorrect;
 }
 
-}  // namespace verdicts
+}  // namespace reference
