@@ -59,15 +59,7 @@ void UnwindOnExit() { testlib::SetExitHandler(Throw); }
 
 long SplitReadFileSystem::Read(int fd, void* buf, size_t size) {
   if (chunk != 0 && size > chunk) size = chunk;
-  return RealFileSystem::Read(fd, buf, size);
-}
-
-long SplitReadFileSystem::Write(int fd, const void* buf, size_t size) {
-  if (fd == 1) {
-    out.append(static_cast<const char*>(buf), size);
-    return static_cast<long>(size);
-  }
-  return RealFileSystem::Write(fd, buf, size);
+  return StdoutCapture::Read(fd, buf, size);
 }
 
 InDir::InDir(const std::string& dir) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/forwarding_file_system.h"
 
 namespace fuzz {
 
@@ -29,13 +29,11 @@ void UnwindOnExit();
 // The real file system, except that no read returns more than chunk bytes
 // (0: no limit), so the reader's block can end anywhere in a line or a
 // number, and that what the library writes to standard output lands in out.
-class SplitReadFileSystem : public testlib::RealFileSystem {
+class SplitReadFileSystem : public testlib::StdoutCapture {
  public:
   long Read(int fd, void* buf, size_t size) override;
-  long Write(int fd, const void* buf, size_t size) override;
 
   size_t chunk = 0;
-  std::string out;
 };
 
 // The read limit chosen by the low 3 bits of a fuzz byte.

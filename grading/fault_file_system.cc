@@ -30,40 +30,40 @@ std::string FaultFileSystem::PathOf(int fd) const {
 
 int FaultFileSystem::Open(const std::string& path, int flags, unsigned mode) {
   if (Rule* rule = Match(Op::kOpen, path)) return -rule->err;
-  int fd = RealFileSystem::Open(path, flags, mode);
+  int fd = ForwardingFileSystem::Open(path, flags, mode);
   if (fd >= 0) paths_[fd] = path;
   return fd;
 }
 
 long FaultFileSystem::Read(int fd, void* buf, size_t size) {
   if (Rule* rule = Match(Op::kRead, PathOf(fd))) return -rule->err;
-  return RealFileSystem::Read(fd, buf, size);
+  return ForwardingFileSystem::Read(fd, buf, size);
 }
 
 long FaultFileSystem::Write(int fd, const void* buf, size_t size) {
   if (Rule* rule = Match(Op::kWrite, PathOf(fd))) {
     if (rule->err != 0) return -rule->err;
-    return size == 0 ? 0 : RealFileSystem::Write(fd, buf, size - 1);
+    return size == 0 ? 0 : ForwardingFileSystem::Write(fd, buf, size - 1);
   }
-  return RealFileSystem::Write(fd, buf, size);
+  return ForwardingFileSystem::Write(fd, buf, size);
 }
 
 int FaultFileSystem::Close(int fd) {
   std::string path = PathOf(fd);
   paths_.erase(fd);
-  int result = RealFileSystem::Close(fd);
+  int result = ForwardingFileSystem::Close(fd);
   if (Rule* rule = Match(Op::kClose, path)) return -rule->err;
   return result;
 }
 
 int FaultFileSystem::Sync(int fd) {
   if (Rule* rule = Match(Op::kSync, PathOf(fd))) return -rule->err;
-  return RealFileSystem::Sync(fd);
+  return ForwardingFileSystem::Sync(fd);
 }
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to) {
   if (Rule* rule = Match(Op::kRename, to)) return -rule->err;
-  return RealFileSystem::Rename(from, to);
+  return ForwardingFileSystem::Rename(from, to);
 }
 
 }  // namespace testlib

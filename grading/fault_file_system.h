@@ -1,5 +1,5 @@
-// A file system for tests: the real one, except for the calls a test chose
-// to fail.
+// A file system for tests: another one (the real one unless given), except
+// for the calls a test chose to fail.
 #ifndef GRADING_FAULT_FILE_SYSTEM_H_
 #define GRADING_FAULT_FILE_SYSTEM_H_
 
@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/forwarding_file_system.h"
 
 namespace testlib {
 
-class FaultFileSystem : public RealFileSystem {
+class FaultFileSystem : public ForwardingFileSystem {
  public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+
   enum class Op { kOpen, kRead, kWrite, kClose, kSync, kRename };
 
   // Fails the nth call (from 1) of op on a path that contains path_part

@@ -18,12 +18,22 @@ namespace testlib {
 
 namespace {
 
-// Never destroyed: files still open when the program ends close through it
-// while static objects are being torn down.
-RealFileSystem& TheRealFileSystem() {
-  static RealFileSystem* real = new RealFileSystem;
-  return *real;
-}
+// The operating system itself.
+class RealFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, unsigned mode) override;
+  long Read(int fd, void* buf, size_t size) override;
+  long Write(int fd, const void* buf, size_t size) override;
+  int Close(int fd) override;
+  int Sync(int fd) override;
+  int CheckRegular(int fd, bool* may_have_holes) override;
+  int Exists(const std::string& path) override;
+  std::vector<std::string> List(const std::string& dir) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  void Random(void* buf, size_t size) override;
+  long SkipHole(int fd) override;
+};
 
 FileSystem* current_fs = nullptr;
 
@@ -39,6 +49,13 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+// Never destroyed: files still open when the program ends close through it
+// while static objects are being torn down.
+FileSystem& RealFs() {
+  static RealFileSystem* real = new RealFileSystem;
+  return *real;
+}
 
 int RealFileSystem::Open(const std::string& path, int flags, unsigned mode) {
   int fd;
@@ -172,9 +189,7 @@ ExitHandler SetExitHandler(ExitHandler handler) {
   return previous;
 }
 
-FileSystem& Fs() {
-  return current_fs != nullptr ? *current_fs : TheRealFileSystem();
-}
+FileSystem& Fs() { return current_fs != nullptr ? *current_fs : RealFs(); }
 
 FileSystem* SetFileSystem(FileSystem* fs) {
   FileSystem* previous = &Fs();

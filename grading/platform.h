@@ -43,28 +43,26 @@ class FileSystem {
   virtual long SkipHole(int /*fd*/) { return 0; }
 };
 
-// The operating system itself.
-class RealFileSystem : public FileSystem {
- public:
-  int Open(const std::string& path, int flags, unsigned mode) override;
-  long Read(int fd, void* buf, size_t size) override;
-  long Write(int fd, const void* buf, size_t size) override;
-  int Close(int fd) override;
-  int Sync(int fd) override;
-  int CheckRegular(int fd, bool* may_have_holes) override;
-  int Exists(const std::string& path) override;
-  std::vector<std::string> List(const std::string& dir) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
-  void Random(void* buf, size_t size) override;
-  long SkipHole(int fd) override;
-};
-
 // The file system in use; the real one unless a test installed another.
 FileSystem& Fs();
+// The operating system itself, alive until the process ends. To change
+// some of its calls, derive from ForwardingFileSystem.
+FileSystem& RealFs();
 // Installs fs (not owned) and returns the previous one; nullptr restores
 // the real file system.
 FileSystem* SetFileSystem(FileSystem* fs);
+
+// Installs fs for the object's lifetime, then puts back the one before.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem* fs) : previous_(SetFileSystem(fs)) {}
+  ~ScopedFileSystem() { SetFileSystem(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
 
 // Where a file lives, which decides how far its name may be trusted.
 enum class Place {
@@ -111,6 +109,20 @@ bool OpenBinary(const std::string& name, int* fd, std::string* path);
 using ExitHandler = void (*)(int status);
 // Installs handler (nullptr restores exit) and returns the previous one.
 ExitHandler SetExitHandler(ExitHandler handler);
+
+// Installs handler for the object's lifetime, then puts back the one
+// before.
+class ScopedExitHandler {
+ public:
+  explicit ScopedExitHandler(ExitHandler handler)
+      : previous_(SetExitHandler(handler)) {}
+  ~ScopedExitHandler() { SetExitHandler(previous_); }
+  ScopedExitHandler(const ScopedExitHandler&) = delete;
+  ScopedExitHandler& operator=(const ScopedExitHandler&) = delete;
+
+ private:
+  ExitHandler previous_;
+};
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Left
 // closed, descriptor 1 would go to the next file opened (a contestant's time

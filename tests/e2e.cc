@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "grading/forwarding_file_system.h"
 #include "grading/platform.h"
 #include "grading/result_file.h"
 #include "grading/start_up.h"
@@ -58,44 +59,6 @@ struct RunEnded {
 };
 
 [[noreturn]] void ThrowRunEnded(int status) { throw RunEnded{status}; }
-
-// The file system of an in-process run: everything goes to inner, and what
-// the library writes to standard output is kept.
-class StdoutCapture : public testlib::FileSystem {
- public:
-  explicit StdoutCapture(testlib::FileSystem& inner) : inner_(inner) {}
-  int Open(const std::string& path, int flags, unsigned mode) override {
-    return inner_.Open(path, flags, mode);
-  }
-  long Read(int fd, void* buf, size_t size) override {
-    return inner_.Read(fd, buf, size);
-  }
-  long Write(int fd, const void* buf, size_t size) override {
-    if (fd != 1) return inner_.Write(fd, buf, size);
-    out.append(static_cast<const char*>(buf), size);
-    return static_cast<long>(size);
-  }
-  int Close(int fd) override { return inner_.Close(fd); }
-  int Sync(int fd) override { return inner_.Sync(fd); }
-  int CheckRegular(int fd, bool* may_have_holes) override {
-    return inner_.CheckRegular(fd, may_have_holes);
-  }
-  long SkipHole(int fd) override { return inner_.SkipHole(fd); }
-  int Exists(const std::string& path) override { return inner_.Exists(path); }
-  std::vector<std::string> List(const std::string& dir) override {
-    return inner_.List(dir);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return inner_.Rename(from, to);
-  }
-  int Remove(const std::string& path) override { return inner_.Remove(path); }
-  void Random(void* buf, size_t size) override { inner_.Random(buf, size); }
-
-  std::string out;
-
- private:
-  testlib::FileSystem& inner_;
-};
 
 void ChownTree(const std::string& path, int uid, int gid) {
   if (lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) !=
@@ -199,32 +162,32 @@ void Fixture::RunAsUser(int uid, int gid) {
 
 Run Fixture::GradeInProcess(const std::function<void()>& check,
                             testlib::FileSystem* fs, const std::string& link) {
-  StdoutCapture capture(fs != nullptr ? *fs : testlib::Fs());
+  testlib::StdoutCapture capture(fs != nullptr ? fs : &testlib::Fs());
   testlib::ResetForTesting();
   testlib::SetProgramPath(Path("jury/" + link).c_str());
   char* cwd = getcwd(nullptr, 0);
   if (cwd == nullptr || chdir(Path("cont").c_str()) != 0)
     throw std::runtime_error("cannot enter " + Path("cont"));
-  testlib::FileSystem* previous_fs = testlib::SetFileSystem(&capture);
-  testlib::ExitHandler previous_exit = testlib::SetExitHandler(ThrowRunEnded);
   Run run;
-  try {
-    testlib::LoadTask();
-    const int16_t tests = testlib::TestCount;
-    for (int t = 1; t <= tests; ++t) {
-      if (!testlib::NextTest()) continue;
-      if (check)
-        check();
-      else
-        shunting::CheckAnswer();
+  {
+    testlib::ScopedFileSystem install_fs(&capture);
+    testlib::ScopedExitHandler install_exit(ThrowRunEnded);
+    try {
+      testlib::LoadTask();
+      const int16_t tests = testlib::TestCount;
+      for (int t = 1; t <= tests; ++t) {
+        if (!testlib::NextTest()) continue;
+        if (check)
+          check();
+        else
+          shunting::CheckAnswer();
+      }
+      testlib::Finish();
+    } catch (const RunEnded& end) {
+      run.status = end.status;
     }
-    testlib::Finish();
-  } catch (const RunEnded& end) {
-    run.status = end.status;
+    testlib::ResetForTesting();
   }
-  testlib::ResetForTesting();
-  testlib::SetExitHandler(previous_exit);
-  testlib::SetFileSystem(previous_fs);
   int back = chdir(cwd);
   free(cwd);
   if (back != 0) throw std::runtime_error("cannot return to the old directory");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grading/fault_file_system.h"
+#include "grading/forwarding_file_system.h"
 #include "grading/platform.h"
 #include "grading/text_reader.h"
 #include "grading/text_writer.h"
@@ -35,34 +36,20 @@ struct Stopped {
 
 [[noreturn]] void ThrowStopped(int status) { throw Stopped{status}; }
 
-// The real file system, keeping what goes to standard output.
-class CaptureStdout : public FaultFileSystem {
- public:
-  long Write(int fd, const void* buf, size_t size) override {
-    if (fd != 1) return FaultFileSystem::Write(fd, buf, size);
-    out.append(static_cast<const char*>(buf), size);
-    return static_cast<long>(size);
-  }
-  std::string out;
-};
-
-// Turns a stop into an exception and keeps its diagnostic line, for the
-// life of one test.
+// Turns a stop into an exception and keeps its diagnostic line, over a
+// file system that fails the calls a test asks it to, for the life of one
+// test.
 class StopTrap {
  public:
-  StopTrap()
-      : previous_fs_(SetFileSystem(&fs_)),
-        previous_exit_(SetExitHandler(ThrowStopped)) {}
-  ~StopTrap() {
-    SetExitHandler(previous_exit_);
-    SetFileSystem(previous_fs_);
-  }
-  CaptureStdout& fs() { return fs_; }
+  StopTrap() : install_exit_(ThrowStopped) {}
+  FaultFileSystem& faults() { return faults_; }
+  const std::string& out() const { return capture_.out; }
 
  private:
-  CaptureStdout fs_;
-  FileSystem* previous_fs_;
-  ExitHandler previous_exit_;
+  FaultFileSystem faults_;
+  StdoutCapture capture_{&faults_};
+  ScopedFileSystem install_fs_{&capture_};
+  ScopedExitHandler install_exit_;
 };
 
 TEST(ConvertInteger, Table) {
@@ -220,15 +207,15 @@ TEST(WriteNumber, OutputWaitsInBlocksOf128) {
 TEST(WriteNumber, ShortWriteIsKept) {
   e2e::Fixture f;
   StopTrap trap;
-  trap.fs().Fail(FaultFileSystem::Op::kWrite, "out.txt", 1, 0);
+  trap.faults().Fail(FaultFileSystem::Op::kWrite, "out.txt", 1, 0);
   OutFile out;
-  out.fd = trap.fs().Open(f.Path("out.txt"), O_WRONLY | O_CREAT, 0666);
+  out.fd = trap.faults().Open(f.Path("out.txt"), O_WRONLY | O_CREAT, 0666);
   ASSERT_GE(out.fd, 0);
   WriteText(out, std::string(130, 'x'));
   FlushOut(out);
   EXPECT_EQ(out.error, ENOSPC);
   EXPECT_EQ(f.Read("out.txt"), std::string(127, 'x'));
-  trap.fs().Close(out.fd);
+  trap.faults().Close(out.fd);
 }
 
 // Runs ops on the file: L ReadLine, S SkipLine, I ReadInteger, R ReadReal,
@@ -381,7 +368,7 @@ TEST(TextFile, StopLineNamesTheFile) {
   TextFile file;
   ASSERT_TRUE(OpenText(file, f.Path("jury/"), "list.txt", false));
   EXPECT_EQ(RunScript(file, "ISI"), "1 - stop 106");
-  EXPECT_EQ(trap.fs().out,
+  EXPECT_EQ(trap.out(),
             "Runtime error 106 at reading " + f.Path("jury/list.txt") + "\r\n");
 }
 
@@ -392,23 +379,23 @@ TEST(TextFile, FailedReads) {
   f.Write("jury/in.txt", "K1\r\nK2\r\n");
   {
     StopTrap trap;
-    trap.fs().Fail(FaultFileSystem::Op::kRead, "in.txt", 1, EIO);
+    trap.faults().Fail(FaultFileSystem::Op::kRead, "in.txt", 1, EIO);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("jury/"), "in.txt", false));
     EXPECT_EQ(RunScript(file, "L"), "stop 162");
-    EXPECT_EQ(trap.fs().out,
+    EXPECT_EQ(trap.out(),
               "Runtime error 162 at reading " + f.Path("jury/in.txt") + "\r\n");
   }
   for (const char* ops : {"E", "I", "S"}) {
     StopTrap trap;
-    trap.fs().Fail(FaultFileSystem::Op::kRead, "in.txt", 1, EISDIR);
+    trap.faults().Fail(FaultFileSystem::Op::kRead, "in.txt", 1, EISDIR);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("jury/"), "in.txt", false));
     EXPECT_EQ(RunScript(file, ops), "stop 5") << ops;
   }
   {
     StopTrap trap;
-    trap.fs().Fail(FaultFileSystem::Op::kRead, "in.txt", 2, EIO);
+    trap.faults().Fail(FaultFileSystem::Op::kRead, "in.txt", 2, EIO);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("jury/"), "in.txt", false));
     std::string line;
@@ -417,7 +404,7 @@ TEST(TextFile, FailedReads) {
     EXPECT_TRUE(TryReadLine(file, &line));
     EXPECT_EQ(line, "K2");
     EXPECT_FALSE(TryReadLine(file, &line));  // the second read fails
-    EXPECT_EQ(trap.fs().out, "");
+    EXPECT_EQ(trap.out(), "");
   }
 }
 

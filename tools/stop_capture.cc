@@ -1,5 +1,6 @@
 #include "tools/stop_capture.h"
 
+#include "grading/forwarding_file_system.h"
 #include "grading/platform.h"
 
 namespace tools {
@@ -8,23 +9,18 @@ namespace {
 
 // The library writes its diagnostic lines to descriptor 1 through the file
 // system seam; everything else goes to the real file system unchanged.
-class CapturingFileSystem : public testlib::RealFileSystem {
- public:
-  long Write(int fd, const void* buf, size_t size) override {
-    if (fd != 1) return RealFileSystem::Write(fd, buf, size);
-    captured.append(static_cast<const char*>(buf), size);
-    return static_cast<long>(size);
-  }
-  std::string captured;
+struct Capture {
+  testlib::StdoutCapture fs;
+  testlib::ScopedFileSystem install_fs{&fs};
+  testlib::ScopedExitHandler install_exit;
+  explicit Capture(testlib::ExitHandler handler) : install_exit(handler) {}
 };
 
-CapturingFileSystem* active = nullptr;
-testlib::FileSystem* previous_fs = nullptr;
-testlib::ExitHandler previous_handler = nullptr;
+Capture* active = nullptr;
 
 [[noreturn]] void ThrowStop(int status) {
   std::string line;
-  line.swap(active->captured);
+  line.swap(active->fs.out);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.pop_back();
   throw Stop{status, line};
@@ -32,15 +28,9 @@ testlib::ExitHandler previous_handler = nullptr;
 
 }  // namespace
 
-StopCapture::StopCapture() {
-  active = new CapturingFileSystem;
-  previous_fs = testlib::SetFileSystem(active);
-  previous_handler = testlib::SetExitHandler(ThrowStop);
-}
+StopCapture::StopCapture() { active = new Capture(ThrowStop); }
 
 StopCapture::~StopCapture() {
-  testlib::SetExitHandler(previous_handler);
-  testlib::SetFileSystem(previous_fs);
   delete active;
   active = nullptr;
 }
