@@ -191,22 +191,28 @@ void SkipLine(TextFile& file) {
 
 bool AtEnd(TextFile& file) { return Peek(file) < 0; }
 
-int32_t ReadInteger(TextFile& file) {
-  char token[kIntegerToken];
+namespace {
+
+// The next token converted by convert; 0 when there is none. A token that
+// does not convert is the stop with status 106.
+template <typename T, size_t kTokenSize>
+T ReadNumber(TextFile& file, bool (*convert)(const char*, size_t, T*)) {
+  char token[kTokenSize];
   size_t n = ReadToken(file, token, sizeof token);
   if (n == 0) return 0;
-  int32_t value;
-  if (!ConvertInteger(token, n, &value)) IoStop(106, "reading " + file.path);
+  T value;
+  if (!convert(token, n, &value)) IoStop(106, "reading " + file.path);
   return value;
 }
 
+}  // namespace
+
+int32_t ReadInteger(TextFile& file) {
+  return ReadNumber<int32_t, kIntegerToken>(file, ConvertInteger);
+}
+
 double ReadReal(TextFile& file) {
-  char token[kRealToken];
-  size_t n = ReadToken(file, token, sizeof token);
-  if (n == 0) return 0;
-  double value;
-  if (!ConvertReal(token, n, &value)) IoStop(106, "reading " + file.path);
-  return value;
+  return ReadNumber<double, kRealToken>(file, ConvertReal);
 }
 
 bool ConvertInteger(const char* token, size_t size, int32_t* value) {

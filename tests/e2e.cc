@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -266,6 +267,54 @@ Run Fixture::Exec(const std::string& argv0, const std::string& program,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+ToolRun RunTool(const Fixture& f, const std::string& program,
+                const std::vector<std::string>& args,
+                const std::string& stdin_path) {
+  const std::string out_path = f.Path(".tool-out"),
+                    err_path = f.Path(".tool-err");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(stdin_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
+      _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = f.Read(".tool-out");
+  run.err = f.Read(".tool-err");
+  return run;
+}
+
+void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers) {
+  const int n = static_cast<int>(answers.size());
+  f.Write("jury/verseny.dat", TaskList("SHUNT", "5", n));
+  f.Write("cont/SHUNT.exe", "");
+  std::vector<Graded> graded;
+  for (int t = 1; t <= n; ++t) {
+    const char s = kSuffixes[t - 1];
+    f.Write(std::string("cont/SHUNT.st") + s, TimeFile(0));
+    f.Write(std::string("cont/SHUNT.ki") + s, answers[t - 1]);
+    graded.push_back({"HELYES", 0});
+  }
+  Run run = f.Grade();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), OneRowResult(graded));
 }
 
 std::string TimeFile(int32_t ticks, int32_t status) {

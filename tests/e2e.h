@@ -15,6 +15,10 @@ class FileSystem;
 
 namespace e2e {
 
+// A test's file suffix, by test number from 1: tests 1 to 9 by digit,
+// 10 to 20 by letter.
+inline constexpr char kSuffixes[] = "123456789abcdefghijk";
+
 // A file to lay out: its path under the fixture's root and its bytes.
 struct File {
   std::string path;
@@ -84,6 +88,24 @@ class Fixture {
   int run_uid_ = -1;
   int run_gid_ = -1;
 };
+
+// What one run of a jury tool left.
+struct ToolRun {
+  int status = -1;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs program with args from the fixture's root, standard input from
+// stdin_path, and collects both outputs.
+ToolRun RunTool(const Fixture& f, const std::string& program,
+                const std::vector<std::string>& args,
+                const std::string& stdin_path = "/dev/null");
+
+// Lays out one graded batch, up to 20 tests: each answer as a contestant's
+// output (the jury's files are the caller's), and checks that the grading
+// program judges every test "HELYES".
+void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers);
 
 // The 8 bytes of a time file.
 std::string TimeFile(int32_t ticks, int32_t status = 0);

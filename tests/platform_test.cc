@@ -1,6 +1,5 @@
-// How the program meets Linux: its own name and directory, names found
-// ignoring letter case, which files count as opened, exit statuses, and a
-// result file that is complete or absent.
+// How the program meets Linux: its own path, names found ignoring letter
+// case, which files count as opened, and exit statuses.
 #include "grading/platform.h"
 
 #include <fcntl.h>
@@ -17,28 +16,17 @@
 
 #include "grading/fault_file_system.h"
 #include "tests/e2e.h"
+#include "tests/layouts.h"
 #include "tests/verdicts.h"
 
 namespace {
 
 using e2e::Crlf;
 using e2e::Fixture;
+using e2e::kOneCorrectResult;
+using e2e::OneCorrectTest;
 using e2e::TaskList;
 using e2e::TimeFile;
-
-const std::string kRight = "  1\r\n 1.1 HELYES\r\n12 \r\n";
-
-// A task of one test the contestant got right in 12 ticks, its files named
-// after task.
-void OneCorrectTest(Fixture& f, const std::string& task = "SHUNT") {
-  f.Write(
-      {{"jury/verseny.dat", TaskList(task, "5", 1)},
-       {"jury/" + task + ".be1", "3\r\n3 1 2\r\n"},
-       {"jury/" + task + ".ki1", "B1\r\n"},
-       {"cont/" + task + ".exe", ""},
-       {"cont/" + task + ".st1", TimeFile(12)},
-       {"cont/" + task + ".ki1", Crlf({"B1", "B2", "B3", "K2", "K3", "K1"})}});
-}
 
 // Sets PATH for one scope.
 class ScopedPath {
@@ -63,12 +51,6 @@ class ScopedPath {
   bool had_;
   std::string old_;
 };
-
-// A run as another user that could not even start the program: the build
-// lies where that user may not go.
-bool CouldNotStart(const e2e::Run& run) {
-  return run.status == 126 || run.status == 127;
-}
 
 std::string SelfExe() {
   char buf[4096];
@@ -112,62 +94,6 @@ TEST(ProgramPath, SearchesPathLikeAShell) {
     ASSERT_EQ(chdir(cwd), 0);
     free(cwd);
     EXPECT_EQ(found, "./shunt");
-  }
-}
-
-// The task's name comes from the name the program was started by (the
-// link), not from the file it runs; an extension is dropped only when it is
-// a "." and three bytes.
-TEST(Platform, TaskNameFromProgramName) {
-  // The longest name whose result file a directory can hold.
-  const std::string longest(251, 'a');
-  const struct {
-    std::string link;
-    std::string task;
-  } kCases[] = {
-      {"shunt", "SHUNT"},
-      {"SHUNT.EXE", "SHUNT"},
-      {"shunt.exe", "SHUNT"},
-      {"Shunt.tar", "SHUNT"},
-      {"shunt.x", "SHUNT.X"},
-      {"shunt.ab", "SHUNT.AB"},
-      {"shunt.e.x", "SHUNT"},
-      {"x.shunt", "X.SHUNT"},
-      {"ab\\cd.exe", "AB\\CD"},  // "\" is a byte of the name, no separator
-      {"sh\xE1nt", "SH\xE1NT"},  // only ASCII letters change case
-      {longest, std::string(251, 'A')},
-  };
-  for (const auto& c : kCases) {
-    Fixture f;
-    OneCorrectTest(f, c.task);
-    e2e::Run run = f.Grade(c.link);
-    EXPECT_EQ(run.status, 0) << c.link;
-    EXPECT_EQ(run.out, "") << c.link;
-    EXPECT_EQ(f.Read("cont/" + c.task + ".grd"), kRight) << c.link;
-  }
-}
-
-// However argv[0] names the program, its directory is where the task list
-// and the jury's files are found.
-TEST(Platform, ProgramStartedThroughPathOrRelativePath) {
-  const struct {
-    const char* argv0;
-    const char* path;  // PATH, with @ for the fixture's root
-  } kCases[] = {
-      {"shunt", "@/jury"},
-      {"shunt", "@/nowhere:@/jury"},
-      {"../jury/shunt", ""},
-      {"shunt", "../jury"},  // a relative element, from the current directory
-  };
-  for (const auto& c : kCases) {
-    Fixture f;
-    OneCorrectTest(f);
-    f.Symlink(SHUNT_BINARY, "jury/shunt");
-    std::string path = e2e::ReplaceAll(c.path, "@", f.root());
-    e2e::Run run = f.Exec(c.argv0, f.Path("jury/shunt"), "cont", path);
-    EXPECT_EQ(run.status, 0) << c.argv0 << " " << path;
-    EXPECT_EQ(run.out, "") << c.argv0 << " " << path;
-    EXPECT_EQ(f.Read("cont/SHUNT.grd"), kRight) << c.argv0 << " " << path;
   }
 }
 
@@ -300,9 +226,9 @@ TEST(Platform, FilesThatAreNotRegular) {
       {"jury/verseny.dat", kFifo, 1, "verseny.dat file does not exist\r\n",
        "<missing>"},
       // Links in the grading directory are the jury's and are followed.
-      {"jury/verseny.dat", kLinkToFile, 0, "", kRight},
-      {"jury/SHUNT.be1", kLinkToFile, 0, "", kRight},
-      {"jury/SHUNT.ki1", kLinkToFile, 0, "", kRight},
+      {"jury/verseny.dat", kLinkToFile, 0, "", kOneCorrectResult},
+      {"jury/SHUNT.be1", kLinkToFile, 0, "", kOneCorrectResult},
+      {"jury/SHUNT.ki1", kLinkToFile, 0, "", kOneCorrectResult},
   };
   for (const auto& c : kCases) {
     Fixture f;
@@ -351,8 +277,8 @@ TEST(Platform, ReadOnlyFiles) {
        "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
       {"cont/SHUNT.exe", "",
        "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      {"cont/SHUNT.ki1", "", kRight},
-      {"jury/SHUNT.be1", "", kRight},
+      {"cont/SHUNT.ki1", "", kOneCorrectResult},
+      {"jury/SHUNT.be1", "", kOneCorrectResult},
   };
   for (const auto& c : kCases) {
     Fixture f;
@@ -360,160 +286,12 @@ TEST(Platform, ReadOnlyFiles) {
     f.RunAsUser(65534, 65534);
     ASSERT_EQ(chmod(f.Path(c.file).c_str(), 0444), 0);
     e2e::Run run = f.Grade();
-    if (CouldNotStart(run))
+    if (e2e::CouldNotStart(run))
       GTEST_SKIP() << "uid 65534 cannot start " << SHUNT_BINARY;
     EXPECT_EQ(run.status, 0) << c.file;
     EXPECT_EQ(run.out, c.out) << c.file;
     EXPECT_EQ(f.Read("cont/SHUNT.grd"), c.result) << c.file;
   }
-}
-
-// A directory where the result file belongs, or one that may not be
-// written: the run stops with the error's status and leaves nothing.
-TEST(ResultFile, CannotBeCreated) {
-  {
-    Fixture f;
-    OneCorrectTest(f);
-    f.MakeDir("cont/SHUNT.grd");
-    e2e::Run run = f.Grade();
-    EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at creating SHUNT.grd\r\n");
-    EXPECT_EQ(f.List("cont/SHUNT.grd"), std::vector<std::string>());
-    EXPECT_EQ(f.List("cont"),
-              (std::vector<std::string>{"SHUNT.exe", "SHUNT.grd", "SHUNT.ki1",
-                                        "SHUNT.st1"}));
-  }
-  {
-    Fixture f;
-    OneCorrectTest(f);
-    f.RunAsUser(65534, 65534);
-    ASSERT_EQ(chmod(f.Path("cont").c_str(), 0555), 0);
-    e2e::Run run = f.Grade();
-    if (CouldNotStart(run))
-      GTEST_SKIP() << "uid 65534 cannot start " << SHUNT_BINARY;
-    EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.out, "Runtime error 005 at creating SHUNT.grd\r\n");
-    EXPECT_EQ(f.List("cont"), (std::vector<std::string>{
-                                  "SHUNT.exe", "SHUNT.ki1", "SHUNT.st1"}));
-  }
-}
-
-// Whatever holds the result file's name is replaced: an entry in another
-// letter case (so no second result file appears), a link (never written
-// through), an old file of other permissions.
-TEST(ResultFile, ReplacesWhatHoldsItsName) {
-  const std::vector<std::string> kInputs = {"SHUNT.exe", "SHUNT.ki1",
-                                            "SHUNT.st1"};
-  auto with = [&kInputs](const std::string& result) {
-    std::vector<std::string> names = kInputs;
-    names.push_back(result);
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  {
-    Fixture f;
-    OneCorrectTest(f);
-    f.Write("cont/shunt.GRD", "old\r\n");
-    EXPECT_EQ(f.Grade().status, 0);
-    EXPECT_EQ(f.Read("cont/shunt.GRD"), kRight);
-    EXPECT_EQ(f.List("cont"), with("shunt.GRD"));
-  }
-  {
-    // The entry "shunt" names the result shunt.grd; the upper-case one
-    // already there is the one replaced.
-    Fixture f;
-    OneCorrectTest(f);
-    f.Write("jury/verseny.dat", TaskList("shunt", "5", 1));
-    f.Write("cont/SHUNT.grd", "old\r\n");
-    EXPECT_EQ(f.Grade().status, 0);
-    EXPECT_EQ(f.Read("cont/SHUNT.grd"), kRight);
-    EXPECT_EQ(f.List("cont"), with("SHUNT.grd"));
-  }
-  for (const char* target : {"jury/target.txt", "missing.txt"}) {
-    Fixture f;
-    OneCorrectTest(f);
-    f.Write("jury/target.txt", "jury's\r\n");
-    f.Symlink(f.Path(target), "cont/SHUNT.grd");
-    EXPECT_EQ(f.Grade().status, 0) << target;
-    struct stat st;
-    ASSERT_EQ(lstat(f.Path("cont/SHUNT.grd").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode)) << target;
-    EXPECT_EQ(f.Read("cont/SHUNT.grd"), kRight) << target;
-    EXPECT_EQ(f.Read("jury/target.txt"), "jury's\r\n") << target;
-    EXPECT_FALSE(f.Exists("missing.txt")) << target;
-    EXPECT_EQ(f.List("cont"), with("SHUNT.grd")) << target;
-  }
-}
-
-// A new result file's permissions are those of any new file: 0666 less
-// the umask, whatever an earlier one had.
-TEST(ResultFile, PermissionsFollowTheUmask) {
-  for (mode_t mask : {022, 027, 0, 077}) {
-    Fixture f;
-    OneCorrectTest(f);
-    f.Write("cont/SHUNT.grd", "old\r\n");
-    chmod(f.Path("cont/SHUNT.grd").c_str(), 0600);
-    mode_t old_mask = umask(mask);
-    e2e::Run run = f.Grade();
-    umask(old_mask);
-    EXPECT_EQ(run.status, 0);
-    struct stat st;
-    ASSERT_EQ(stat(f.Path("cont/SHUNT.grd").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "umask " << mask;
-  }
-}
-
-// A failure while the result file is written leaves no result file: not a
-// partial one, not the temporary, and not an earlier run's verdict.
-TEST(ResultFile, FailureLeavesNoResult) {
-  using Op = testlib::FaultFileSystem::Op;
-  const struct {
-    Op op;
-    int err;
-    int status;
-    const char* place;
-  } kCases[] = {
-      {Op::kOpen, EMFILE, 4, "creating"},
-      {Op::kOpen, EACCES, 5, "creating"},
-      {Op::kWrite, 0, 101, "writing"},  // a short write: the disk is full
-      {Op::kWrite, ENOSPC, 101, "writing"},
-      {Op::kWrite, EDQUOT, 101, "writing"},
-      {Op::kWrite, EIO, 162, "writing"},
-      {Op::kSync, EIO, 162, "writing"},
-      {Op::kClose, EIO, 162, "closing"},
-      {Op::kRename, EROFS, 150, "creating"},
-  };
-  for (const auto& c : kCases) {
-    Fixture f;
-    OneCorrectTest(f);
-    f.Write("cont/SHUNT.grd", "old\r\n");
-    testlib::FaultFileSystem fs;
-    fs.Fail(c.op, ".grd", 1, c.err);
-    e2e::Run run = f.GradeInProcess(nullptr, &fs);
-    std::string what = std::string(c.place) + " errno " + std::to_string(c.err);
-    EXPECT_EQ(run.status, c.status) << what;
-    char code[8];
-    snprintf(code, sizeof code, "%03d", c.status);
-    EXPECT_EQ(run.out, std::string("Runtime error ") + code + " at " + c.place +
-                           " SHUNT.grd\r\n")
-        << what;
-    EXPECT_EQ(f.List("cont"),
-              (std::vector<std::string>{"SHUNT.exe", "SHUNT.ki1", "SHUNT.st1"}))
-        << what;
-  }
-}
-
-// The in-process run the fault cases rely on ends like the program's own.
-TEST(ResultFile, InProcessRunMatchesTheProgram) {
-  Fixture f;
-  OneCorrectTest(f);
-  e2e::Run run = f.GradeInProcess();
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"), kRight);
-  EXPECT_EQ(f.List("cont"),
-            (std::vector<std::string>{"SHUNT.exe", "SHUNT.grd", "SHUNT.ki1",
-                                      "SHUNT.st1"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Replay on its own: what it leaves unread, and trains at the edges of its
-// room, where running it in-process shows more than a result file does.
+// The move-list validator: every verdict, which lines are moves, line ends
+// and the end mark, end to end through the grading program; then Replay on
+// its own: what it leaves unread, and trains at the edges of its room,
+// where running it in-process shows more than a result file does.
 #include "shunting_check/validator.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +12,96 @@
 #include <string>
 #include <vector>
 
+#include "tests/check_cases.h"
 #include "tests/e2e.h"
+#include "tests/verdicts.h"
 
 namespace {
 
+using check_cases::Case;
+using check_cases::GradeAll;
+using check_cases::kMoves;
+using check_cases::Train;
 using e2e::Crlf;
+using namespace verdicts;  // the verdict texts, byte for byte
+
+TEST(Validator, EveryVerdict) {
+  GradeAll({
+      {"three cars sorted through three tracks", Train({3, 1, 2}), kMoves,
+       Crlf({"B1", "B2", "B3", "K2", "K3", "K1"}), kCorrect},
+      {"a track is first in, first out", Train({1, 2}), kMoves,
+       Crlf({"B1", "B1", "K1", "K1"}), kCorrect},
+      {"a smaller car after a larger one", Train({2, 1}), kMoves,
+       Crlf({"B1", "B1", "K1", "K1"}), kOrderError},
+      {"equal values may follow each other", Train({1, 1}), kMoves,
+       Crlf({"B1", "K1", "B2", "K2"}), kCorrect},
+      {"B with no car left", Train({5}), kMoves, Crlf({"B1", "K1", "B2"}),
+       kInvalidOperation},
+      {"K before any B", Train({5}), kMoves, Crlf({"K1", "B1"}),
+       kInvalidOperation},
+      {"K on another track than the car's", Train({5}), kMoves,
+       Crlf({"B1", "K2"}), kInvalidOperation},
+      {"K on a track already emptied", Train({5}), kMoves,
+       Crlf({"B3", "K3", "K3"}), kInvalidOperation},
+      {"empty output for one car", Train({5}), kMoves, "", kIncomplete},
+      {"a car left on a track", Train({2, 1}), kMoves, Crlf({"B1", "B2", "K2"}),
+       kIncomplete},
+      {"a car left incoming", Train({1, 2}), kMoves, Crlf({"B1", "K1"}),
+       kIncomplete},
+      {"a car below 0 sent first", Train({-3}), kMoves, Crlf({"B1", "K1"}),
+       kOrderError},
+      {"0 may be sent first", Train({0}), kMoves, Crlf({"B2", "K2"}), kCorrect},
+      // Lines after the first failing move are not read.
+      {"the first failure decides", Train({5}), kMoves,
+       Crlf({"B1", "B1", "B4"}), kInvalidOperation},
+      {"an order error before a bad line", Train({2, 1}), kMoves,
+       Crlf({"B1", "B2", "K1", "K2", "junk"}), kOrderError},
+  });
+}
+
+TEST(Validator, OnlyTheSixExactLinesAreMoves) {
+  std::vector<Case> cases;
+  for (const char* line : {"b1", "k1", "B1 ", " B1", "B1\t", "B4", "B0", "K4",
+                           "K0", "", "NEM", "B", "B12", "C1", "1B", "B\xB1"})
+    cases.push_back(
+        {line, Train({5}), kMoves, Crlf({line, "B1", "K1"}), kInvalidStep});
+  GradeAll(cases);
+}
+
+TEST(Validator, LineEndsAndTheEndMark) {
+  const std::string one = Train({5});
+  const std::string long_line = "B1" + std::string(298, 'x');
+  GradeAll({
+      {"moves with line feeds alone", one, kMoves, "B1\nK1\n", kInvalidStep},
+      {"an empty last line", one, kMoves, "B1\r\nK1\r\n\r\n", kInvalidStep},
+      {"no line end after the last move", one, kMoves, "B1\r\nK1", kCorrect},
+      {"carriage returns alone", one, kMoves, "B1\rK1\r", kCorrect},
+      {"a second carriage return makes an empty line", one, kMoves,
+       "B1\r\r\nK1\r\n", kInvalidStep},
+      {"reading ends at the end mark", one, kMoves,
+       "B1\r\nK1\r\n\x1A"
+       "B1\r\n",
+       kCorrect},
+      {"the end mark ends a move's line", one, kMoves,
+       "B1\r\nK1\x1A"
+       "junk",
+       kCorrect},
+      {"the end mark before the last move", one, kMoves,
+       "B1\r\n\x1A"
+       "K1\r\n",
+       kIncomplete},
+      {"the end mark first, no cars", Train({}), kMoves,
+       "\x1A"
+       "B1\r\n",
+       kCorrect},
+      {"a 300-byte line starting B1", one, kMoves,
+       long_line + "\r\nB1\r\nK1\r\n", kInvalidStep},
+      {"a move beyond the 255-byte cut", one, kMoves,
+       "B1\r\n" + std::string(255, 'x') + "K1\r\n", kInvalidStep},
+      {"B1 padded to 255 bytes", one, kMoves,
+       "B1" + std::string(253, ' ') + "\r\nK1\r\n", kInvalidStep},
+  });
+}
 
 class ReplayTest : public ::testing::Test {
  protected:

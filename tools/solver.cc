@@ -63,4 +63,11 @@ std::string AnswerText(const int8_t* values, int32_t n) {
   return text;
 }
 
+std::string AnswerText(const std::vector<int>& cars) {
+  std::vector<int8_t> values(cars.size() + 1);
+  for (size_t i = 0; i < cars.size(); ++i)
+    values[i + 1] = static_cast<int8_t>(cars[i]);
+  return AnswerText(values.data(), static_cast<int32_t>(cars.size()));
+}
+
 }  // namespace shunting

@@ -21,6 +21,8 @@ bool Solve(const int8_t* values, int32_t n, std::vector<std::string>* moves);
 // The right answer as a file: "NEM" alone when no move list exists, else
 // the moves of Solve; every line ends with carriage return and line feed.
 std::string AnswerText(const int8_t* values, int32_t n);
+// The same for cars in arrival order, each kept as its low 8 bits.
+std::string AnswerText(const std::vector<int>& cars);
 
 }  // namespace shunting
 

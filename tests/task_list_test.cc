@@ -1,41 +1,23 @@
-// The run frame end to end: which task a run grades, what the task list
-// decides, the program-file check, and the result file's layout.
+// The task list end to end: what its entries decide, numbers that do not
+// convert, and counts beyond the task record's room.
+#include "grading/task_list.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "grading/task_record.h"
-#include "grading/testlib.h"
 #include "tests/e2e.h"
+#include "tests/layouts.h"
 #include "tests/verdicts.h"
 
 namespace {
 
-using e2e::Crlf;
 using e2e::Fixture;
+using e2e::kTwoCorrectTestsFiles;
 using e2e::TaskList;
-using e2e::TimeFile;
-
-// Two tests a contestant got right, in 12 and 40 ticks (0.66 and 2.2
-// seconds), every file spelled in upper case.
-void TwoCorrectTests(Fixture& f) {
-  f.Write({{"jury/SHUNT.be1", "3\r\n3 1 2\r\n"},
-           {"jury/SHUNT.ki1", "B1\r\n"},
-           {"jury/SHUNT.be2", "2\r\n2 1\r\n"},
-           {"jury/SHUNT.ki2", "B1\r\n"},
-           {"cont/SHUNT.exe", ""},
-           {"cont/SHUNT.st1", TimeFile(12)},
-           {"cont/SHUNT.st2", TimeFile(40)},
-           {"cont/SHUNT.ki1", Crlf({"B1", "B2", "B3", "K2", "K3", "K1"})},
-           {"cont/SHUNT.ki2", Crlf({"B1", "B2", "K2", "K1"})}});
-}
-
-const std::vector<std::string> kContestantFiles = {
-    "SHUNT.exe", "SHUNT.ki1", "SHUNT.ki2", "SHUNT.st1", "SHUNT.st2"};
+using e2e::TwoCorrectTests;
 
 // A task list that says it has count entries, followed by the entries of
 // lists (each a task list of one entry) in order.
@@ -48,71 +30,16 @@ std::string Entries(int count, const std::vector<std::string>& lists) {
 
 // The contestant's directory after a run that wrote result.
 std::vector<std::string> ContestantFilesAnd(const std::string& result) {
-  std::vector<std::string> names = kContestantFiles;
+  std::vector<std::string> names = kTwoCorrectTestsFiles;
   names.push_back(result);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-TEST(RunFrame, MissingTaskList) {
-  for (bool as_directory : {false, true}) {
-    Fixture f;
-    TwoCorrectTests(f);
-    if (as_directory) f.MakeDir("jury/verseny.dat");
-    e2e::Run run = f.Grade();
-    EXPECT_EQ(run.status, 1) << as_directory;
-    EXPECT_EQ(run.out, "verseny.dat file does not exist\r\n");
-    EXPECT_EQ(f.List("cont"), kContestantFiles);
-  }
-}
-
-TEST(RunFrame, MissingProgramFile) {
-  const struct {
-    const char* what;
-    std::string task_list;
-    std::string result;
-  } kCases[] = {
-      {"one test", TaskList("SHUNT", "5", 1),
-       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      // The tests are never prepared: their files stay unread and every
-      // other row stays empty.
-      {"two tests, two rows", TaskList("SHUNT", "5", 2, 2),
-       "  0  0\r\n  0  0\r\n 1.1 " + std::string(verdicts::kNoExe) +
-           "\r\n 1.2 \r\n 2.1 \r\n 2.2 \r\n-1 -1 \r\n"},
-      {"no matching entry", TaskList("OTHER", "5", 2), "\r\n"},
-      // Run times are set row by row, so with no row they keep their 0.
-      {"row count 0", TaskList("SHUNT", "5", 2, 0), "0 0 \r\n"},
-  };
-  for (const auto& c : kCases) {
-    Fixture f;
-    TwoCorrectTests(f);
-    f.Write("jury/verseny.dat", c.task_list);
-    ASSERT_EQ(unlink(f.Path("cont/SHUNT.exe").c_str()), 0);
-    e2e::Run run = f.Grade();
-    EXPECT_EQ(run.status, 0) << c.what;
-    EXPECT_EQ(run.out, "") << c.what;
-    EXPECT_EQ(f.Read("cont/SHUNT.grd"), c.result) << c.what;
-  }
-}
-
-// The program file is found ignoring letter case, like every file.
-TEST(RunFrame, ProgramFileInAnotherCase) {
-  Fixture f;
-  TwoCorrectTests(f);
-  f.Write("jury/verseny.dat", TaskList("SHUNT", "5", 2));
-  ASSERT_EQ(rename(f.Path("cont/SHUNT.exe").c_str(),
-                   f.Path("cont/shunt.EXE").c_str()),
-            0);
-  e2e::Run run = f.Grade();
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            "  1  1\r\n 1.1 HELYES\r\n 2.1 HELYES\r\n12 40 \r\n");
-}
-
 // What the task list decides, entry by entry. The contestant's files are
 // those of TwoCorrectTests; the result file's name follows the matching
 // entry's spelling.
-TEST(RunFrame, TaskListEntries) {
+TEST(TaskList, Entries) {
   const std::string both_right =
       "  1  1\r\n 1.1 HELYES\r\n 2.1 HELYES\r\n12 40 \r\n";
   const std::string first_right = "  1\r\n 1.1 HELYES\r\n12 \r\n";
@@ -184,7 +111,7 @@ TEST(RunFrame, TaskListEntries) {
   }
 }
 
-TEST(RunFrame, NumberThatDoesNotConvert) {
+TEST(TaskList, NumberThatDoesNotConvert) {
   const char* kTaskLists[] = {
       "1a\r\nSHUNT\r\n5\r\n2\r\n1\r\n1 1\r\n",
       "1\r\nSHUNT\r\nfive\r\n2\r\n1\r\n1 1\r\n",
@@ -210,7 +137,7 @@ TEST(RunFrame, NumberThatDoesNotConvert) {
   }
 }
 
-TEST(RunFrame, TooManyTestsOrRows) {
+TEST(TaskList, TooManyTestsOrRows) {
   const struct {
     std::string task_list;
     std::string out;
@@ -232,86 +159,8 @@ TEST(RunFrame, TooManyTestsOrRows) {
     e2e::Run run = f.Grade();
     EXPECT_EQ(run.status, 1) << c.task_list;
     EXPECT_EQ(run.out, c.out) << c.task_list;
-    EXPECT_EQ(f.List("cont"), kContestantFiles) << c.task_list;
+    EXPECT_EQ(f.List("cont"), kTwoCorrectTestsFiles) << c.task_list;
   }
-}
-
-// The largest task fits: 20 tests of 5 rows, all unscored here since the
-// program file is missing.
-TEST(RunFrame, TwentyTestsOfFiveRows) {
-  Fixture f;
-  f.Write("jury/verseny.dat", TaskList("SHUNT", "5", 20, 5));
-  e2e::Run run = f.Grade();
-  EXPECT_EQ(run.status, 0);
-  std::string want;
-  for (int i = 1; i <= 5; ++i) {
-    for (int j = 1; j <= 20; ++j) want += "  0";
-    want += "\r\n";
-  }
-  for (int j = 1; j <= 20; ++j) {
-    for (int i = 1; i <= 5; ++i) {
-      want += (j < 10 ? " " : "") + std::to_string(j) + "." +
-              std::to_string(i) + " ";
-      if (i == 1 && j == 1) want += verdicts::kNoExe;
-      want += "\r\n";
-    }
-  }
-  for (int j = 1; j <= 20; ++j) want += "-1 ";
-  want += "\r\n";
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"), want);
-}
-
-// Verdicts the shunting check never gives, set through the library's own
-// calls: negative and wide points, long messages, rows beyond the task's,
-// raw bytes, and the message line of a two-digit test.
-TEST(RunFrame, ResultFileLayout) {
-  Fixture f;
-  f.Write("jury/verseny.dat", TaskList("SHUNT", "10", 10));
-  f.Write("cont/SHUNT.exe", "");
-  for (int t = 1; t <= 10; ++t) {
-    std::string s(1, "123456789a"[t - 1]);
-    f.Write({{"jury/SHUNT.be" + s, "0\r\n"},
-             {"jury/SHUNT.ki" + s, "\r\n"},
-             {"cont/SHUNT.ki" + s, ""},
-             {"cont/SHUNT.st" + s, TimeFile(t * 10, t == 5 ? -1 : 0)}});
-  }
-  const std::string hundred = std::string(50, 'a') + std::string(50, 'b');
-  e2e::Run run = f.GradeInProcess([&hundred] {
-    switch (testlib::CurrentTest) {
-      case 1:
-        testlib::SetPoints(1, -5);
-        testlib::SetMessage(1, hundred);
-        break;
-      case 2:
-        testlib::SetPoints(1, 1234);
-        testlib::SetMessage(1, std::string(80, 'c'));
-        // Row 2 is beyond the task's rows: kept, never written.
-        testlib::SetPoints(2, 7);
-        testlib::SetMessage(2, "beyond");
-        break;
-      case 3:
-        testlib::SetMessage(1, "\xE1\xA0\x82\xFB\r\n\x1A");
-        break;
-      case 10:
-        testlib::SetPoints(1, 1);
-        testlib::SetMessage(1, "ten");
-        break;
-    }
-  });
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            " -51234  0  0  0  0  0  0  0  1\r\n"
-            " 1.1 " +
-                hundred.substr(0, 80) +
-                "\r\n"
-                " 2.1 " +
-                std::string(80, 'c') +
-                "\r\n"
-                " 3.1 \xE1\xA0\x82\xFB\r\n\x1A\r\n"
-                " 4.1 \r\n 5.1 \r\n 6.1 \r\n 7.1 \r\n 8.1 \r\n 9.1 \r\n"
-                "10.1 ten\r\n"
-                "10 20 30 40 999 60 70 80 90 100 \r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The DOS text-file rules: line ends, the end mark, number tokens and their
-// conversion, and how numbers are written. Conversions are checked as
-// tables; reading is checked on real files, one script of reads per case.
+// The text reader's DOS rules: line ends, the end mark, number tokens and
+// their conversion. Conversions are checked as tables; reading is checked
+// on real files, one script of reads per case.
+#include "grading/text_reader.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +15,6 @@
 #include "grading/fault_file_system.h"
 #include "grading/forwarding_file_system.h"
 #include "grading/platform.h"
-#include "grading/text_reader.h"
-#include "grading/text_writer.h"
 #include "tests/e2e.h"
 #include "tests/files.h"
 
@@ -159,65 +159,6 @@ TEST(ConvertReal, Table) {
   }
 }
 
-TEST(WriteNumber, Widths) {
-  static const struct {
-    int64_t value;
-    int width;
-    const char* text;
-  } kCases[] = {
-      {7, 3, "  7"},
-      {1234, 3, "1234"},
-      {-1, 0, "-1"},
-      {-5, 3, " -5"},
-      {0, 0, "0"},
-      {0, 1, "0"},
-      {10, 2, "10"},
-      {9, 2, " 9"},
-      {-12, 2, "-12"},
-      {999, 0, "999"},
-      {INT32_MIN, 0, "-2147483648"},
-  };
-  for (const auto& c : kCases)
-    EXPECT_EQ(FormatNumber(c.value, c.width), c.text)
-        << "value " << c.value << " width " << c.width;
-}
-
-// What a disk file sees of a written file: blocks of 128 bytes, the rest
-// only when flushed, whatever the line ends.
-TEST(WriteNumber, OutputWaitsInBlocksOf128) {
-  e2e::Fixture f;
-  std::string path = f.Path("out.txt");
-  OutFile out;
-  out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  ASSERT_GE(out.fd, 0);
-  WriteNumber(out, 7, 3);
-  WriteLineEnd(out);
-  EXPECT_EQ(f.Read("out.txt"), "");
-  std::string text(200, 'x');
-  WriteText(out, text);
-  EXPECT_EQ(f.Read("out.txt").size(), 128u);
-  FlushOut(out);
-  EXPECT_EQ(f.Read("out.txt"), "  7\r\n" + text);
-  EXPECT_EQ(out.error, 0);
-  close(out.fd);
-}
-
-// A short write (a full disk) is kept as ENOSPC, and nothing after it is
-// written.
-TEST(WriteNumber, ShortWriteIsKept) {
-  e2e::Fixture f;
-  StopTrap trap;
-  trap.faults().Fail(FaultFileSystem::Op::kWrite, "out.txt", 1, 0);
-  OutFile out;
-  out.fd = trap.faults().Open(f.Path("out.txt"), O_WRONLY | O_CREAT, 0666);
-  ASSERT_GE(out.fd, 0);
-  WriteText(out, std::string(130, 'x'));
-  FlushOut(out);
-  EXPECT_EQ(out.error, ENOSPC);
-  EXPECT_EQ(f.Read("out.txt"), std::string(127, 'x'));
-  trap.faults().Close(out.fd);
-}
-
 // Runs ops on the file: L ReadLine, S SkipLine, I ReadInteger, R ReadReal,
 // E AtEnd. Results are joined by spaces; a line shows as [bytes], a stop
 // as "stop NNN" (and ends the script).
@@ -261,7 +202,7 @@ std::string Lines(const std::string& first, const std::string& second) {
   return "[" + first + "] [" + second + "]";
 }
 
-TEST(TextFile, ReadScripts) {
+TEST(TextReader, ReadScripts) {
   const std::string a255(255, 'a');
   const std::string b300(300, 'b');
   // A first line long enough that the next one starts at 'offset'.
@@ -361,7 +302,7 @@ TEST(TextFile, ReadScripts) {
   }
 }
 
-TEST(TextFile, StopLineNamesTheFile) {
+TEST(TextReader, StopLineNamesTheFile) {
   e2e::Fixture f;
   StopTrap trap;
   f.Write("jury/list.txt", "1\r\nfive\r\n");
@@ -374,7 +315,7 @@ TEST(TextFile, StopLineNamesTheFile) {
 
 // A failed read is a stop with the errno's status, except for TryReadLine,
 // which leaves the verdict to its caller.
-TEST(TextFile, FailedReads) {
+TEST(TextReader, FailedReads) {
   e2e::Fixture f;
   f.Write("jury/in.txt", "K1\r\nK2\r\n");
   {
