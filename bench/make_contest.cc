@@ -114,18 +114,29 @@ void LongLine(const std::string& root, uint64_t bytes) {
   if (std::fclose(f) != 0) Die(path);
 }
 
+constexpr char kUsage[] =
+    "usage: make_contest maximal ROOT [SEED]\n"
+    "       make_contest longline ROOT BYTES\n"
+    "       make_contest --help | --version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 2 ? argv[1] : "";
-  if (mode == "maximal" && argc <= 4) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--help" && argc == 2) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
+  if (mode == "--version" && argc == 2) {
+    std::printf("make_contest 1.0\n");
+    return 0;
+  }
+  if (mode == "maximal" && (argc == 3 || argc == 4)) {
     Maximal(argv[2], argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1);
   } else if (mode == "longline" && argc == 4) {
     LongLine(argv[2], std::strtoull(argv[3], nullptr, 10));
   } else {
-    std::fprintf(stderr,
-                 "usage: make_contest maximal ROOT [SEED]\n"
-                 "       make_contest longline ROOT BYTES\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   return 0;

@@ -1,6 +1,6 @@
 /* Runs a command with its standard output on /dev/null and prints the
-   peak resident set size of the child in KiB, as GNU time's %M does; used
-   where /usr/bin/time is missing. Exits with the child's status. */
+   peak resident set size of the child in KiB, as GNU time's %M does.
+   Exits with the child's status. */
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -10,9 +10,21 @@
 
 extern char** environ;
 
+static const char kUsage[] =
+    "usage: peak_rss PROGRAM [ARG...]\n"
+    "       peak_rss --help | --version\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    puts("peak_rss 1.0");
+    return 0;
+  }
   if (argc < 2) {
-    fprintf(stderr, "usage: peak_rss PROGRAM [ARG...]\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   posix_spawn_file_actions_t actions;
