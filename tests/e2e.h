@@ -102,9 +102,10 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
                 const std::vector<std::string>& args,
                 const std::string& stdin_path = "/dev/null");
 
-// Lays out one graded batch, up to 20 tests: each answer as a contestant's
-// output (the jury's files are the caller's), and checks that the grading
-// program judges every test "HELYES".
+// Lays out one graded batch, a test for each of up to 20 answers: the task
+// list, the program file, and each answer as a contestant's output with its
+// time file (the jury's test files are the caller's); then checks that the
+// grading program judges every test "HELYES".
 void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers);
 
 // The 8 bytes of a time file.
