@@ -1,186 +1,144 @@
 // shunt-verify: checks a grading directory's test set for one task before
-// the contest, the way the grading program will read it.
+// the contest, the way the grading program will read it, and the
+// contestants' directories before they are graded.
 //
-//   shunt-verify DIR TASK
+//   shunt-verify [--grader FILE] JURY_DIR TASK
+//   shunt-verify --contestants JURY_DIR TASK DIR...
 //
-// Prints one line per problem, "<file>: <what is wrong>", and exits with 1
-// when there is any; a consistent set prints one summary line and exits
-// with 0. Lines marked "warning:" do not make the set inconsistent: they
-// concern what the grading program never reads, such as the moves after
-// the first line of an expected output.
-#include <cstdio>
-#include <memory>
-#include <string>
+// Prints one line per finding, "<file>: <what is wrong>", and exits with 1
+// when there is any but warnings; see kHelp.
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "grading/task_list.h"
-#include "grading/text_reader.h"
-#include "shunting_check/validator.h"
-#include "tools/solver.h"
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/contestant_check.h"
+#include "tools/jury_check.h"
 #include "tools/stop_capture.h"
+#include "tools/verify_report.h"
+#include "tools/version.h"
 
 namespace {
 
-int problems = 0;
+constexpr char kUsage[] =
+    "usage: shunt-verify [--grader FILE] JURY_DIR TASK\n"
+    "       shunt-verify --contestants JURY_DIR TASK DIR...\n"
+    "       shunt-verify --help | --version\n";
 
-void Problem(const std::string& where, const std::string& what) {
-  printf("%s: %s\n", where.c_str(), what.c_str());
-  ++problems;
+constexpr char kHelp[] =
+    "\n"
+    "Checks, before a contest is graded, what the grading program will make\n"
+    "of its files. Every file is read by the grading program's own reader.\n"
+    "One line per finding, \"<file>: <what>\", saying what the grading\n"
+    "program will do with it and how to fix it. A line with \"warning:\"\n"
+    "costs no contestant a point; any other line does.\n"
+    "\n"
+    "shunt-verify JURY_DIR TASK\n"
+    "  The grading directory: verseny.dat and the task's entry (line ends,\n"
+    "  a name with spaces or not in upper case, counts, a time limit not\n"
+    "  above 0); the grading program under the task's name, compared byte\n"
+    "  for byte with the grading program built and installed beside\n"
+    "  shunt-verify (or --grader FILE); a result file left there; every\n"
+    "  test's input (line ends, fewer or more values than N, values outside\n"
+    "  0..127) and expected output (line ends, its first line against the\n"
+    "  train); test files beyond the listed count. A set with no finding but\n"
+    "  warnings prints \"TASK: test set consistent (N tests)\" and exits 0;\n"
+    "  otherwise it exits 1.\n"
+    "\n"
+    "shunt-verify --contestants JURY_DIR TASK DIR...\n"
+    "  Each contestant's directory, as the grading program will open its\n"
+    "  files when started by the user running this check (run it as the\n"
+    "  user who will grade): TASK.exe missing, a link, not a regular file or\n"
+    "  not writable; time files missing, links, with several links, not\n"
+    "  writable or not 8 bytes; outputs that are links, have several links,\n"
+    "  are not readable or end lines with line feeds alone; result files in\n"
+    "  another letter case; temporary result files left behind. Nothing in\n"
+    "  the directories is written. One summary line per directory. Exit\n"
+    "  status 1 when anything would cost a point without the contestant's\n"
+    "  fault, 0 otherwise.\n"
+    "\n"
+    "Exit status 2 for a wrong call.\n";
+
+int Usage() {
+  fputs(kUsage, stderr);
+  return 2;
 }
 
-void Warning(const std::string& where, const std::string& what) {
-  printf("%s: warning: %s\n", where.c_str(), what.c_str());
+// The grading program built or installed beside this tool; empty when
+// there is none.
+std::string GraderBesideTool() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  path = path.substr(0, slash + 1) + "shunt";
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
 }
 
-// A line from a jury file or a verdict, quoted, with every byte outside
-// printable ASCII written as \xNN, so a terminal shows it whole.
-std::string Shown(const std::string& bytes) {
-  std::string text = "\"";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
-  return text + "\"";
-}
-
-std::string Count(int n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
-struct Entry {
-  std::string name;  // as written in the task list
-  int16_t tests = 0;
-  int16_t rows = 0;
-};
-
-// Reads DIR/verseny.dat with the grading program's own reader and finds
-// the task's entry in it. False, with the problem reported, when the
-// grading program would not get past it.
-bool CheckTaskList(const std::string& dir, const std::string& task,
-                   Entry* entry) {
-  testlib::TextFile list;
-  if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
-    Problem("verseny.dat", "missing or unreadable");
-    return false;
-  }
-  std::string name = testlib::UpperAscii(task);
-  auto record = std::make_unique<testlib::TaskRecord>();
-  testlib::TaskListResult found;
-  try {
-    found = testlib::ReadTaskList(list, &name, record.get());
-  } catch (const tools::Stop& stop) {
-    Problem("verseny.dat", "stops the grading program: " + stop.line);
-    return false;
-  }
-  if (found.entry == testlib::TaskListEntry::kNone) {
-    Problem("verseny.dat", "no entry for task " + name);
-    return false;
-  }
-  if (found.entry == testlib::TaskListEntry::kTooLarge) {
-    if (found.tests > testlib::kMaxTests)
-      Problem("verseny.dat", found.name + " lists " +
-                                 Count(found.tests, "test") + ", more than 20");
-    if (found.rows > testlib::kMaxRows)
-      Problem("verseny.dat", found.name + " lists " + Count(found.rows, "row") +
-                                 ", more than 5");
-    return false;
-  }
-  *entry = {name, record->test_count, record->row_count};
-  if (entry->tests <= 0) Problem("verseny.dat", entry->name + " lists no test");
-  // The check writes its verdict into row 1; the result file shows only the
-  // listed rows.
-  if (entry->rows <= 0)
-    Problem("verseny.dat",
-            entry->name + " lists no row, so no verdict would be written");
-  return true;
-}
-
-void CheckTest(const std::string& dir, const std::string& task, int t) {
-  const char suffix = testlib::kTestSuffixes[t - 1];
-  const std::string input_name = task + ".be" + suffix;
-  const std::string expected_name = task + ".ki" + suffix;
-
-  auto train = std::make_unique<shunting::Train>();
-  bool have_train = false;
-  testlib::TextFile input;
-  if (!testlib::OpenText(input, dir, input_name, /*contestant=*/false)) {
-    Problem(input_name, "missing or unreadable");
-  } else {
-    try {
-      if (shunting::ReadTrain(input, train.get()))
-        have_train = true;
-      else
-        Problem(input_name, std::to_string(train->n) + " cars, more than 1000");
-    } catch (const tools::Stop& stop) {
-      Problem(input_name, "stops the grading program: " + stop.line);
-    }
-  }
-
-  testlib::TextFile expected;
-  if (!testlib::OpenText(expected, dir, expected_name, /*contestant=*/false)) {
-    Problem(expected_name, "missing or unreadable");
-    return;
-  }
-  std::string first;
-  try {
-    first = testlib::ReadLine(expected);
-  } catch (const tools::Stop& stop) {
-    Problem(expected_name, "stops the grading program: " + stop.line);
-    return;
-  }
-  if (!have_train) return;
-
-  bool solvable = shunting::Solve(train->values, train->n, nullptr);
-  if (first == "NEM") {
-    if (solvable)
-      Problem(expected_name, "\"NEM\", but the train can be shunted");
-    return;
-  }
-  if (!solvable) {
-    Problem(expected_name, "first line " + Shown(first) +
-                               " asks for moves, but no move list can "
-                               "shunt the train");
-    return;
-  }
-  // The grading program reads only the first line, so a wrong list here
-  // costs no contestant a point; it does give away a stale or hand-edited
-  // answer.
-  std::string verdict;
-  try {
-    if (!testlib::OpenText(expected, dir, expected_name, false)) {
-      Warning(expected_name, "its moves cannot be read again");
-      return;
-    }
-    verdict = shunting::Replay(expected, train->values, train->n);
-  } catch (const tools::Stop& stop) {
-    Warning(expected_name, "its moves cannot be read: " + stop.line);
-    return;
-  }
-  if (verdict != shunting::kCorrect)
-    Warning(expected_name, "its moves are judged " + Shown(verdict));
+std::string Absolute(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string text = real;
+  free(real);
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
-    fprintf(stderr,
-            "usage: shunt-verify DIR TASK\n"
-            "  checks DIR/verseny.dat and the test files of TASK in DIR\n");
-    return 2;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    printf("%s%s", kUsage, kHelp);
+    return 0;
   }
-  std::string dir = argv[1];
+  if (args.size() == 1 && args[0] == "--version") {
+    printf("shunt-verify %s\n", tools::kVersion);
+    return 0;
+  }
+  bool contestants = false;
+  std::string grader;
+  bool grader_given = false;
+  while (!args.empty() && args[0].rfind("--", 0) == 0) {
+    if (args[0] == "--contestants") {
+      contestants = true;
+      args.erase(args.begin());
+    } else if (args[0] == "--grader" && args.size() >= 2 && !args[1].empty()) {
+      grader = Absolute(args[1]);
+      grader_given = true;
+      args.erase(args.begin(), args.begin() + 2);
+    } else {
+      return Usage();
+    }
+  }
+  if (args.size() < 2 || (!contestants && args.size() != 2) ||
+      (contestants && args.size() < 3))
+    return Usage();
+  for (const std::string& a : args)
+    if (a.empty()) return Usage();
+  if (!grader_given) grader = GraderBesideTool();
+
+  std::string dir = args[0];
   if (dir.back() != '/') dir += '/';
   tools::StopCapture capture;
-  Entry entry;
-  if (CheckTaskList(dir, argv[2], &entry))
-    for (int t = 1; t <= entry.tests; ++t) CheckTest(dir, entry.name, t);
-  if (problems > 0) return 1;
+  verify::Report report;
+  verify::TaskEntry entry;
+  bool listed = verify::CheckTaskList(dir, args[1], report, &entry);
+  if (contestants) {
+    if (listed)
+      for (size_t i = 2; i < args.size(); ++i)
+        verify::CheckContestant(args[i], entry, report);
+    return report.problems() > 0 ? 1 : 0;
+  }
+  if (listed) verify::CheckJuryDir(dir, entry, grader, report);
+  if (report.problems() > 0) return 1;
   printf("%s: test set consistent (%s)\n", entry.name.c_str(),
-         Count(entry.tests, "test").c_str());
+         verify::Count(entry.tests, "test").c_str());
   return 0;
 }

@@ -1,0 +1,637 @@
+#include "tools/jury_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "grading/platform.h"
+#include "grading/task_list.h"
+#include "grading/text_reader.h"
+#include "shunting_check/train.h"
+#include "shunting_check/validator.h"
+#include "tools/raw_text.h"
+#include "tools/solver.h"
+#include "tools/stop_capture.h"
+
+namespace verify {
+
+namespace {
+
+// Jury files are small; one beyond this is read by the grading program as
+// it is, and only the byte-level explanations are left out.
+constexpr size_t kRawLimit = 64 << 20;
+
+std::string Seconds(double s) {
+  char text[32];
+  snprintf(text, sizeof text, "%g", s);
+  return text;
+}
+
+std::string Unix2dos(const std::string& name) {
+  return "convert it to CR LF line ends (unix2dos " + name + ")";
+}
+
+// What the grading program takes from a task list, in a few words, for
+// comparing two readings of it.
+std::string ListSummary(const std::string& bytes, const std::string& name,
+                        const std::string& task) {
+  testlib::TextFile list;
+  if (!OpenBytes(list, bytes, name)) return "";
+  std::string task_name = task;
+  auto record = std::make_unique<testlib::TaskRecord>();
+  try {
+    testlib::TaskListResult found =
+        testlib::ReadTaskList(list, &task_name, record.get());
+    switch (found.entry) {
+      case testlib::TaskListEntry::kNone:
+        return "no entry for " + task;
+      case testlib::TaskListEntry::kTooLarge:
+        return found.name + " with " + Count(found.tests, "test") + " and " +
+               Count(found.rows, "row");
+      case testlib::TaskListEntry::kFound:
+        break;
+    }
+  } catch (const tools::Stop& stop) {
+    return "a number that stops it (" + stop.line + ")";
+  }
+  return task_name + " with time limit " + Seconds(record->time_limit) + ", " +
+         Count(record->test_count, "test") + " and " +
+         Count(record->row_count, "row");
+}
+
+// A task-name line that would be the task's but for spaces or tabs beside
+// the name, as the grading program reads lines (up to a carriage return,
+// a line feed after it belonging to the line end).
+std::vector<std::string> SpacedNames(const std::string& bytes,
+                                     const std::string& task) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= bytes.size()) {
+    size_t cr = bytes.find('\r', start);
+    size_t end = cr == std::string::npos ? bytes.size() : cr;
+    std::string line = bytes.substr(start, end - start);
+    size_t first = line.find_first_not_of(" \t");
+    size_t last = line.find_last_not_of(" \t");
+    if (first != std::string::npos && (first > 0 || last + 1 < line.size()) &&
+        testlib::UpperAscii(line.substr(first, last - first + 1)) == task &&
+        std::find(names.begin(), names.end(), line) == names.end())
+      names.push_back(line);
+    if (cr == std::string::npos) break;
+    start = cr + 1;
+    if (start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return names;
+}
+
+// True when the task list, read by the grading program's reader with the
+// name line as the task's, has an entry of that name.
+bool IsEntryName(const std::string& bytes, const std::string& line) {
+  testlib::TextFile list;
+  if (!OpenBytes(list, bytes, "verseny.dat")) return false;
+  std::string name = testlib::UpperAscii(line);
+  auto record = std::make_unique<testlib::TaskRecord>();
+  try {
+    return testlib::ReadTaskList(list, &name, record.get()).entry !=
+           testlib::TaskListEntry::kNone;
+  } catch (const tools::Stop&) {
+    return false;
+  }
+}
+
+// Reads a train from bytes; nullopt when the reader stops or refuses it.
+std::unique_ptr<shunting::Train> TrainOf(const std::string& bytes,
+                                         const std::string& name) {
+  testlib::TextFile input;
+  auto train = std::make_unique<shunting::Train>();
+  if (!OpenBytes(input, bytes, name)) return nullptr;
+  try {
+    if (!shunting::ReadTrain(input, train.get())) return nullptr;
+  } catch (const tools::Stop&) {
+    return nullptr;
+  }
+  return train;
+}
+
+// How the train as read differs from the train as meant.
+std::string TrainDifference(const shunting::Train& read,
+                            const shunting::Train* meant) {
+  if (meant == nullptr) return "a train its writer did not mean";
+  if (read.n != meant->n)
+    return "N as " + std::to_string(read.n) + ", not " +
+           std::to_string(meant->n);
+  bool all_zero = true, meant_zero = true;
+  for (int32_t i = 1; i <= read.n; ++i) {
+    all_zero = all_zero && read.values[i] == 0;
+    meant_zero = meant_zero && meant->values[i] == 0;
+  }
+  if (all_zero && !meant_zero) return "every car as 0";
+  for (int32_t i = 1; i <= read.n; ++i)
+    if (read.values[i] != meant->values[i])
+      return "car " + std::to_string(i) + " as " +
+             std::to_string(read.values[i]) + ", not " +
+             std::to_string(meant->values[i]);
+  return "the same cars";
+}
+
+std::string Joined(const std::vector<std::string>& tokens, size_t from) {
+  std::string text;
+  for (size_t i = from; i < tokens.size(); ++i)
+    text += (i > from ? " " : "") + tokens[i];
+  return text;
+}
+
+// The byte-level findings of a test input the reader has read as train.
+// True when the reading differs from what its writer meant, so that the
+// expected output is not worth comparing with it.
+bool CheckInputBytes(const std::string& name, const std::string& bytes,
+                     const shunting::Train& train, Report& report) {
+  LineEnds ends = CountLineEnds(bytes);
+  if (ends.lone_lf > 0) {
+    auto meant = TrainOf(WithCrLf(bytes), name);
+    std::string difference = TrainDifference(train, meant.get());
+    if (difference != "the same cars") {
+      report.Problem(name, DescribeLineEnds(ends) +
+                               ": the grading program reads " + difference +
+                               "; " + Unix2dos(name));
+      return true;
+    }
+    report.Warning(name, DescribeLineEnds(ends) +
+                             ": the grading program reads the same cars, "
+                             "but " +
+                             Unix2dos(name));
+  }
+
+  InputTokens tokens = SplitInput(bytes);
+  const long n = std::max<int32_t>(train.n, 0);
+  const long values = static_cast<long>(tokens.after.size());
+  if (values < n) {
+    std::string skipped;
+    if (!tokens.rest_of_count_line.empty())
+      skipped = " (" + Shown(Joined(tokens.rest_of_count_line, 0), 20) +
+                " after N on its line is skipped)";
+    std::string missing =
+        values + 1 == n
+            ? "car " + std::to_string(n)
+            : "cars " + std::to_string(values + 1) + " to " + std::to_string(n);
+    report.Problem(
+        name,
+        "N is " + std::to_string(n) + " but " +
+            (values == 0 ? std::string("no value") : Count(values, "value")) +
+            " follow" + (values == 1 ? "s" : "") + " its line" + skipped +
+            ": the grading program reads " + missing +
+            " as 0; write every car's value on the lines "
+            "after N, or make N " +
+            std::to_string(values));
+  } else if (values > n) {
+    report.Problem(
+        name, "N is " + std::to_string(n) + " but " + Count(values, "value") +
+                  " follow its line: the grading program reads the first " +
+                  std::to_string(n) + " and never the rest (" +
+                  Shown(Joined(tokens.after, static_cast<size_t>(n)), 20) +
+                  "); make N " + std::to_string(values) + ", or remove them");
+  }
+
+  // The reader keeps a car's low 8 bits; its whole number shows what the
+  // writer meant.
+  long outside = 0, first_outside = 0, first_negative = 0;
+  int32_t outside_value = 0, negative_value = 0;
+  for (long i = 0; i < std::min(n, values); ++i) {
+    const std::string& token = tokens.after[static_cast<size_t>(i)];
+    int32_t v;
+    if (!testlib::ConvertInteger(token.data(), token.size(), &v)) continue;
+    if (v < -128 || v > 127) {
+      if (outside++ == 0) {
+        first_outside = i + 1;
+        outside_value = v;
+      }
+    } else if (v < 0 && first_negative == 0) {
+      first_negative = i + 1;
+      negative_value = v;
+    }
+  }
+  if (outside > 0) {
+    std::string more;
+    if (outside > 1)
+      more = " (and " + Count(outside - 1, "more car") + " outside 0..127)";
+    report.Problem(name,
+                   "car " + std::to_string(first_outside) + " is " +
+                       std::to_string(outside_value) + more +
+                       ": the grading program keeps a car's low 8 "
+                       "bits and reads it as " +
+                       std::to_string(static_cast<int8_t>(outside_value)) +
+                       "; keep values in 0..127");
+  } else if (first_negative > 0) {
+    report.Warning(name, "car " + std::to_string(first_negative) + " is " +
+                             std::to_string(negative_value) +
+                             ": a car below 0 can never leave, so no move "
+                             "list shunts this train; keep values in 0..127 "
+                             "unless that is the test's point");
+  }
+  return false;
+}
+
+enum class Finding { kNone, kWarning, kProblem };
+
+// The byte-level findings of an expected output whose first line the
+// reader has read as first.
+Finding CheckExpectedBytes(const std::string& name, const std::string& bytes,
+                           const std::string& first, Report& report) {
+  LineEnds ends = CountLineEnds(bytes);
+  if (ends.lone_lf == 0) return Finding::kNone;
+  testlib::TextFile meant;
+  std::string meant_first;
+  if (OpenBytes(meant, WithCrLf(bytes), name)) {
+    try {
+      meant_first = testlib::ReadLine(meant);
+    } catch (const tools::Stop&) {
+    }
+  }
+  if (meant_first == "NEM" && first != "NEM") {
+    report.Problem(name, DescribeLineEnds(ends) +
+                             ": the grading program reads the first line "
+                             "as " +
+                             Shown(first, 20) +
+                             ", not \"NEM\", so it replays the contestants' "
+                             "moves and no \"NEM\" answer scores; " +
+                             Unix2dos(name));
+    return Finding::kProblem;
+  }
+  report.Warning(name, DescribeLineEnds(ends) +
+                           ": the grading program reads only the first "
+                           "line, and it still " +
+                           (first == "NEM" ? "is \"NEM\"" : "asks for moves") +
+                           ", but " + Unix2dos(name));
+  return Finding::kWarning;
+}
+
+void CheckTest(const std::string& dir, const std::string& task, int t,
+               Report& report) {
+  const char suffix = testlib::kTestSuffixes[t - 1];
+  const std::string input_name = task + ".be" + suffix;
+  const std::string expected_name = task + ".ki" + suffix;
+
+  auto train = std::make_unique<shunting::Train>();
+  bool have_train = false, input_misread = false;
+  testlib::TextFile input;
+  if (!testlib::OpenText(input, dir, input_name, /*contestant=*/false)) {
+    report.Problem(input_name, "missing or unreadable");
+  } else {
+    std::optional<std::string> bytes = ReadableBytes(input.fd, kRawLimit);
+    try {
+      if (shunting::ReadTrain(input, train.get()))
+        have_train = true;
+      else
+        report.Problem(input_name,
+                       std::to_string(train->n) + " cars, more than 1000");
+    } catch (const tools::Stop& stop) {
+      report.Problem(input_name, "stops the grading program: " + stop.line);
+    }
+    if (have_train && bytes)
+      input_misread = CheckInputBytes(input_name, *bytes, *train, report);
+  }
+
+  testlib::TextFile expected;
+  if (!testlib::OpenText(expected, dir, expected_name, /*contestant=*/false)) {
+    report.Problem(expected_name, "missing or unreadable");
+    return;
+  }
+  std::optional<std::string> bytes = ReadableBytes(expected.fd, kRawLimit);
+  std::string first;
+  try {
+    first = testlib::ReadLine(expected);
+  } catch (const tools::Stop& stop) {
+    report.Problem(expected_name, "stops the grading program: " + stop.line);
+    return;
+  }
+  Finding line_ends =
+      bytes ? CheckExpectedBytes(expected_name, *bytes, first, report)
+            : Finding::kNone;
+  // A misread input, or a "NEM" cut by its line end, has been reported;
+  // comparing the answer with the train would say the same again.
+  if (!have_train || input_misread || line_ends == Finding::kProblem) return;
+
+  bool solvable = shunting::Solve(train->values, train->n, nullptr);
+  if (first == "NEM") {
+    if (solvable)
+      report.Problem(expected_name, "\"NEM\", but the train can be shunted");
+    return;
+  }
+  if (!solvable) {
+    report.Problem(expected_name, "first line " + Shown(first) +
+                                      " asks for moves, but no move list can "
+                                      "shunt the train");
+    return;
+  }
+  if (line_ends != Finding::kNone) return;
+  // The grading program reads only the first line, so a wrong list here
+  // costs no contestant a point; it does give away a stale or hand-edited
+  // answer.
+  std::string verdict;
+  try {
+    if (!testlib::OpenText(expected, dir, expected_name, false)) {
+      report.Warning(expected_name, "its moves cannot be read again");
+      return;
+    }
+    verdict = shunting::Replay(expected, train->values, train->n);
+  } catch (const tools::Stop& stop) {
+    report.Warning(expected_name, "its moves cannot be read: " + stop.line);
+    return;
+  }
+  if (verdict != shunting::kCorrect)
+    report.Warning(expected_name, "its moves are judged " + Message(verdict));
+}
+
+// The names in dir, in byte order.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names = testlib::Fs().List(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// True when both paths hold the same bytes; nullopt when one cannot be
+// read.
+std::optional<bool> SameBytes(const std::string& a, const std::string& b) {
+  int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::optional<bool> same;
+  struct stat sa, sb;
+  if (fa >= 0 && fb >= 0 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 &&
+      S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode)) {
+    same = sa.st_size == sb.st_size;
+    static char ba[65536], bb[65536];
+    for (off_t at = 0; *same && at < sa.st_size;) {
+      ssize_t na = pread(fa, ba, sizeof ba, at);
+      ssize_t nb = pread(fb, bb, sizeof bb, at);
+      if (na <= 0 || na != nb) {
+        same = std::nullopt;
+        break;
+      }
+      same = memcmp(ba, bb, static_cast<size_t>(na)) == 0;
+      at += na;
+    }
+  }
+  if (fa >= 0) close(fa);
+  if (fb >= 0) close(fb);
+  return same;
+}
+
+// The task a grading program started by this file name grades: the name
+// without an extension of three bytes, upper-cased.
+std::string TaskOfProgramName(const std::string& name) {
+  std::string base = name;
+  if (base.size() >= 4 && base[base.size() - 4] == '.')
+    base.resize(base.size() - 4);
+  return testlib::UpperAscii(base);
+}
+
+// "BE1", "KIA", "GRD", "ST3": the extensions of the task's own files,
+// which are data, whatever their mode says (a copy from a DOS disk makes
+// every file executable).
+bool IsDataExtension(const std::string& upper_extension) {
+  const std::string& e = upper_extension;
+  if (e == "GRD") return true;
+  return e.size() == 3 &&
+         (e.compare(0, 2, "BE") == 0 || e.compare(0, 2, "KI") == 0 ||
+          e.compare(0, 2, "ST") == 0);
+}
+
+void CheckProgram(const std::string& dir, const TaskEntry& entry,
+                  const std::string& grader, Report& report) {
+  const std::string upper = testlib::UpperAscii(entry.name);
+  const std::string shown_grader = grader.empty() ? "shunt" : grader;
+  bool found = false;
+  std::vector<std::string> misnamed;
+  for (const std::string& name : Entries(dir)) {
+    const std::string upper_name = testlib::UpperAscii(name);
+    if (upper_name.compare(0, upper.size() + 1, upper + ".") != 0 &&
+        upper_name != upper)
+      continue;
+    if (upper_name != upper &&
+        IsDataExtension(upper_name.substr(upper.size() + 1)))
+      continue;
+    struct stat st;
+    const std::string path = dir + name;
+    bool executable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      (st.st_mode & 0111) != 0;
+    if (TaskOfProgramName(name) != upper) {
+      if (executable) misnamed.push_back(name);
+      continue;
+    }
+    if (!executable && upper_name != upper) continue;
+    found = true;
+    if (!executable) {
+      report.Problem(name,
+                     "not an executable file, so the grading program "
+                     "cannot be started by this name; link the grading "
+                     "program here: ln -sf " +
+                         shown_grader + " " + path);
+      continue;
+    }
+    if (grader.empty()) {
+      report.Warning(name,
+                     "cannot tell whether it is the grading program: "
+                     "none lies beside shunt-verify; name it with "
+                     "--grader FILE");
+      continue;
+    }
+    std::optional<bool> same = SameBytes(path, grader);
+    if (!same) {
+      report.Warning(
+          name, "cannot tell whether it is the grading program: " + grader +
+                    " or this file cannot be read; name the "
+                    "grading program with --grader FILE");
+    } else if (!*same) {
+      report.Problem(name, "not the grading program " + grader +
+                               " (their bytes differ), so starting it grades "
+                               "nothing as this task needs; link the grading "
+                               "program here: ln -sf " +
+                               grader + " " + path);
+    }
+  }
+  if (found) return;
+  for (const std::string& name : misnamed)
+    report.Problem(name,
+                   "started by this name, the grading program grades "
+                   "the task " +
+                       TaskOfProgramName(name) + ", not " + upper +
+                       " (only an extension of three letters is "
+                       "dropped); name it " +
+                       entry.name + " or " + entry.name + ".exe");
+  if (misnamed.empty())
+    report.Problem(entry.name,
+                   "no grading program in " + (dir.empty() ? "./" : dir) +
+                       " under the task's name: the grading program takes "
+                       "the task from its own name and reads verseny.dat "
+                       "beside it; link it here: ln -s " +
+                       shown_grader + " " + dir + entry.name);
+}
+
+// A result file in the grading directory: the grading program was started
+// there, where no contestant's files are.
+void CheckResultFiles(const std::string& dir, const TaskEntry& entry,
+                      Report& report) {
+  const std::string result = testlib::UpperAscii(entry.name) + ".GRD";
+  for (const std::string& name : Entries(dir))
+    if (testlib::UpperAscii(name) == result)
+      report.Problem(name,
+                     "a result file in the grading directory: the "
+                     "grading program was started here, not in a "
+                     "contestant's directory; remove it, and start "
+                     "the grading program in each contestant's "
+                     "directory");
+}
+
+// Test files the grading program never opens: suffixes beyond the listed
+// count, and test numbers written out where a suffix belongs (SHUNT.be10
+// for test 10's SHUNT.bea).
+void CheckUnlistedTests(const std::string& dir, const TaskEntry& entry,
+                        Report& report) {
+  const std::string prefix = testlib::UpperAscii(entry.name) + ".";
+  for (const std::string& name : Entries(dir)) {
+    const std::string upper_name = testlib::UpperAscii(name);
+    if (upper_name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string ext = upper_name.substr(prefix.size());
+    if (ext.size() < 3 ||
+        (ext.compare(0, 2, "BE") != 0 && ext.compare(0, 2, "KI") != 0))
+      continue;
+    const std::string what = ext[0] == 'B' ? "input" : "expected output";
+    const std::string kind = ext[0] == 'B' ? "be" : "ki";
+    const std::string rest = ext.substr(2);
+    if (rest.size() == 1) {
+      const char* at =
+          strchr(testlib::kTestSuffixes,
+                 rest[0] >= 'A' && rest[0] <= 'Z' ? rest[0] + 32 : rest[0]);
+      if (at == nullptr || *at == '\0') continue;
+      int t = static_cast<int>(at - testlib::kTestSuffixes) + 1;
+      if (t <= entry.tests) continue;
+      report.Problem(
+          name, "test " + std::to_string(t) + "'s " + what +
+                    ", but verseny.dat lists " + Count(entry.tests, "test") +
+                    ": the grading program never reads it; list " +
+                    std::to_string(t) + " tests there, or remove it");
+      continue;
+    }
+    if (rest.size() > 2 ||
+        rest.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    int t = std::stoi(rest);
+    if (t < 1 || t > testlib::kMaxTests) continue;
+    report.Problem(name,
+                   "not a test file's name: the grading program "
+                   "never reads it; test " +
+                       std::to_string(t) + "'s " + what + " is " + entry.name +
+                       "." + kind + testlib::kTestSuffixes[t - 1] +
+                       " (tests 10 to 20 take the letters a to k)");
+  }
+}
+
+}  // namespace
+
+bool CheckTaskList(const std::string& dir, const std::string& task,
+                   Report& report, TaskEntry* entry) {
+  testlib::TextFile list;
+  if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
+    report.Problem("verseny.dat", "missing or unreadable");
+    return false;
+  }
+  const std::string upper = testlib::UpperAscii(task);
+  std::optional<std::string> bytes = ReadableBytes(list.fd, kRawLimit);
+  if (bytes) {
+    LineEnds ends = CountLineEnds(*bytes);
+    if (ends.lone_lf > 0) {
+      std::string read = ListSummary(*bytes, list.path, upper);
+      std::string meant = ListSummary(WithCrLf(*bytes), list.path, upper);
+      if (read != meant) {
+        report.Problem("verseny.dat", DescribeLineEnds(ends) +
+                                          ": the grading program reads " +
+                                          read + ", not " + meant + "; " +
+                                          Unix2dos("verseny.dat"));
+        return false;
+      }
+      report.Warning("verseny.dat", DescribeLineEnds(ends) +
+                                        ": the grading program reads it as "
+                                        "meant, but " +
+                                        Unix2dos("verseny.dat"));
+    }
+  }
+
+  std::string name = upper;
+  auto record = std::make_unique<testlib::TaskRecord>();
+  testlib::TaskListResult found;
+  try {
+    found = testlib::ReadTaskList(list, &name, record.get());
+  } catch (const tools::Stop& stop) {
+    report.Problem("verseny.dat", "stops the grading program: " + stop.line);
+    return false;
+  }
+  if (found.entry == testlib::TaskListEntry::kNone) {
+    if (bytes) {
+      for (const std::string& line : SpacedNames(*bytes, upper)) {
+        if (!IsEntryName(*bytes, line)) continue;
+        report.Problem("verseny.dat",
+                       "the task name line " + Shown(line) +
+                           " has spaces or tabs beside the name: the grading "
+                           "program finds no entry for " +
+                           upper +
+                           " and writes every result file with no test; write "
+                           "the name alone on its line");
+        return false;
+      }
+    }
+    report.Problem("verseny.dat", "no entry for task " + upper);
+    return false;
+  }
+  if (found.entry == testlib::TaskListEntry::kTooLarge) {
+    if (found.tests > testlib::kMaxTests)
+      report.Problem("verseny.dat", found.name + " lists " +
+                                        Count(found.tests, "test") +
+                                        ", more than 20");
+    if (found.rows > testlib::kMaxRows)
+      report.Problem(
+          "verseny.dat",
+          found.name + " lists " + Count(found.rows, "row") + ", more than 5");
+    return false;
+  }
+  *entry = {name, record->test_count, record->row_count, record->time_limit};
+  if (name != upper)
+    report.Problem("verseny.dat",
+                   "the task name line " + Shown(name) +
+                       " is not in upper case: the grading program names "
+                       "every file after it, the result file " +
+                       name + ".grd, not " + upper + ".grd; write " + upper);
+  if (entry->tests <= 0)
+    report.Problem("verseny.dat", entry->name + " lists no test");
+  // The check writes its verdict into row 1; the result file shows only the
+  // listed rows.
+  if (entry->rows <= 0)
+    report.Problem(
+        "verseny.dat",
+        entry->name + " lists no row, so no verdict would be written");
+  if (entry->time_limit <= 0)
+    report.Problem(
+        "verseny.dat",
+        entry->name + "'s time limit " + Seconds(entry->time_limit) +
+            " is not above 0: the grading program judges every run " +
+            (entry->time_limit == 0 ? "of a tick or more " : "") +
+            "over the time limit (" +
+            Message("HIBA: Id\xF5limit t\xFAll\xE9p\xE9s") +
+            "); write the limit in seconds (5, 2.5)");
+  return true;
+}
+
+void CheckJuryDir(const std::string& dir, const TaskEntry& entry,
+                  const std::string& grader, Report& report) {
+  CheckProgram(dir, entry, grader, report);
+  CheckResultFiles(dir, entry, report);
+  for (int t = 1; t <= entry.tests; ++t) CheckTest(dir, entry.name, t, report);
+  CheckUnlistedTests(dir, entry, report);
+}
+
+}  // namespace verify

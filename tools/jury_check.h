@@ -1,0 +1,39 @@
+// shunt-verify's checks of a grading directory: the task list, the grading
+// program under the task's name, and every test's input and expected
+// output, each read the way the grading program will read it.
+#ifndef TOOLS_JURY_CHECK_H_
+#define TOOLS_JURY_CHECK_H_
+
+#include <cstdint>
+#include <string>
+
+#include "tools/verify_report.h"
+
+namespace verify {
+
+// The task's entry in the task list, as the grading program takes it.
+struct TaskEntry {
+  std::string name;  // as written in the task list: it names every file
+  int16_t tests = 0;
+  int16_t rows = 0;
+  double time_limit = 0;
+};
+
+// Reads dir/verseny.dat (dir empty or ending in "/") with the grading
+// program's own reader and finds task's entry. Reports every problem of
+// the list; false when the grading program would not get past it (no
+// entry, a stop, counts it refuses), *entry then unset.
+bool CheckTaskList(const std::string& dir, const std::string& task,
+                   Report& report, TaskEntry* entry);
+
+// Everything in dir beyond the task list: the grading program under the
+// task's name (compared byte for byte with grader, the grading program
+// this tool belongs to; empty when there is none to compare with), a
+// result file left there, each listed test's files, and test files beyond
+// the listed count.
+void CheckJuryDir(const std::string& dir, const TaskEntry& entry,
+                  const std::string& grader, Report& report);
+
+}  // namespace verify
+
+#endif  // TOOLS_JURY_CHECK_H_
