@@ -289,7 +289,7 @@ class DirCheck {
       report_.Problem(Where(out),
                       DescribeLineEnds(ends) +
                           ", as in every output here: " + read +
-                          ", so no answer of more than one line scores; run "
+                          ", so no answer with a line end scores; run "
                           "the contestant's program again through the "
                           "runner's text mode (its default), or convert the "
                           "outputs (unix2dos)");

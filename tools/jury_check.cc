@@ -184,11 +184,13 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
         name,
         "N is " + std::to_string(n) + " but " +
             (values == 0 ? std::string("no value") : Count(values, "value")) +
-            " follow" + (values == 1 ? "s" : "") + " its line" + skipped +
-            ": the grading program reads " + missing +
-            " as 0; write every car's value on the lines "
-            "after N, or make N " +
-            std::to_string(values));
+            " follow" + (values <= 1 ? "s" : "") + " its line" + skipped +
+            ": the grading program reads " + missing + " as 0; " +
+            (values == 0 ? std::string("write the cars on the lines "
+                                       "after N")
+                         : "write every car's value on the lines "
+                           "after N, or make N " +
+                               std::to_string(values)));
   } else if (values > n) {
     report.Problem(
         name, "N is " + std::to_string(n) + " but " + Count(values, "value") +
@@ -448,10 +450,9 @@ void CheckProgram(const std::string& dir, const TaskEntry& entry,
                     " or this file cannot be read; name the "
                     "grading program with --grader FILE");
     } else if (!*same) {
-      report.Problem(name, "not the grading program " + grader +
-                               " (their bytes differ), so starting it grades "
-                               "nothing as this task needs; link the grading "
-                               "program here: ln -sf " +
+      report.Problem(name, "not the grading program: its bytes differ from " +
+                               grader +
+                               "; link the grading program here: ln -sf " +
                                grader + " " + path);
     }
   }
@@ -511,11 +512,11 @@ void CheckUnlistedTests(const std::string& dir, const TaskEntry& entry,
       if (at == nullptr || *at == '\0') continue;
       int t = static_cast<int>(at - testlib::kTestSuffixes) + 1;
       if (t <= entry.tests) continue;
-      report.Problem(
-          name, "test " + std::to_string(t) + "'s " + what +
-                    ", but verseny.dat lists " + Count(entry.tests, "test") +
-                    ": the grading program never reads it; list " +
-                    std::to_string(t) + " tests there, or remove it");
+      report.Problem(name, "test " + std::to_string(t) + "'s " + what +
+                               ", but verseny.dat lists " +
+                               Count(entry.tests, "test") +
+                               ": the grading program never reads it; list " +
+                               Count(t, "test") + " there, or remove it");
       continue;
     }
     if (rest.size() > 2 ||

@@ -1,11 +1,15 @@
-// shunt-gen: writes a test input, and optionally its right answer.
+// shunt-gen: writes a test input, and optionally its right answer; or a
+// time file, as the runner writes one.
 //
-//   shunt-gen --n N [--seed S] [--kind solvable|unsolvable|random]
+//   shunt-gen --n N [--seed S] [--kind solvable|unsolvable|near|random]
 //             [--min A] [--max B] [--distinct] [--per-line K]
 //             [--answer FILE]
+//   shunt-gen --time-file TICKS STATUS
 //
 // The same options give the same bytes on every machine (see
 // tools/train_generator.h).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,16 +23,37 @@
 
 #include "tools/solver.h"
 #include "tools/train_generator.h"
+#include "tools/version.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: shunt-gen --n N [--seed S] [--kind solvable|unsolvable|random]\n"
+    "usage: shunt-gen --n N [--seed S]\n"
+    "                 [--kind solvable|unsolvable|near|random]\n"
     "                 [--min A] [--max B] [--distinct] [--per-line K]\n"
     "                 [--answer FILE]\n"
+    "       shunt-gen --time-file TICKS STATUS > FILE\n"
+    "       shunt-gen --help | --version\n"
     "  N from 0 to 1000 cars; values from A to B within -128..127\n"
     "  (default 0..127); --distinct: no value twice; K values per line\n"
     "  (default 20); FILE receives the right answer.\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Writes a test input on standard output in the jury's format (N on its\n"
+    "line, then the cars, CR LF line ends); the same options give the same\n"
+    "bytes on every machine. Kinds: solvable (three tracks sort it),\n"
+    "unsolvable (almost sortable, spoiled by one fault), near (sortable, but\n"
+    "exchanging two neighbouring cars somewhere makes it need a fourth\n"
+    "track: for tests that separate careful solutions from greedy ones),\n"
+    "random (the default; beyond about 10 cars nearly always NEM).\n"
+    "\n"
+    "--time-file TICKS STATUS writes the 8 bytes of a time file as the\n"
+    "runner does: the run time in clock ticks (18.2 a second), then the\n"
+    "run's status (negative: the run failed, recorded as 999 ticks), each\n"
+    "a 32-bit signed little-endian number.\n"
+    "\n"
+    "Exit status 2 for options no train can meet, 1 when writing fails.\n";
 
 struct Options {
   shunting::TrainOptions train;
@@ -93,9 +118,46 @@ bool WriteFile(FILE* f, const std::string& bytes) {
   return fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
+// The 8 bytes of a time file for ticks and status, on standard output.
+int TimeFile(int argc, char** argv) {
+  int32_t ticks = 0, status = 0;
+  if (argc != 4 || !ParseNumber(argv[2], &ticks) ||
+      !ParseNumber(argv[3], &status))
+    return Usage("--time-file needs TICKS and STATUS, each a 32-bit number");
+  if (isatty(1)) {
+    fprintf(stderr,
+            "shunt-gen: a time file is binary: send it to a file "
+            "(> SHUNT.st1)\n");
+    return 2;
+  }
+  unsigned char bytes[8];
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] =
+        static_cast<unsigned char>(static_cast<uint32_t>(ticks) >> 8 * i);
+    bytes[4 + i] =
+        static_cast<unsigned char>(static_cast<uint32_t>(status) >> 8 * i);
+  }
+  if (fwrite(bytes, 1, sizeof bytes, stdout) != sizeof bytes ||
+      fflush(stdout) != 0) {
+    fprintf(stderr, "shunt-gen: cannot write the time file\n");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("shunt-gen %s\n", tools::kVersion);
+    return 0;
+  }
+  if (argc >= 2 && strcmp(argv[1], "--time-file") == 0)
+    return TimeFile(argc, argv);
   Options o;
   std::string problem = ParseOptions(argc, argv, &o);
   if (!problem.empty()) return Usage(problem);
@@ -105,7 +167,9 @@ int main(int argc, char** argv) {
   auto cars = std::make_unique<shunting::Train>();
   shunting::ToTrain(train, cars.get());
   bool solvable = shunting::Solve(cars->values, cars->n, nullptr);
-  if ((o.train.kind == shunting::TrainKind::kSolvable && !solvable) ||
+  const bool wants_solvable = o.train.kind == shunting::TrainKind::kSolvable ||
+                              o.train.kind == shunting::TrainKind::kNear;
+  if ((wants_solvable && !solvable) ||
       (o.train.kind == shunting::TrainKind::kUnsolvable && solvable)) {
     fprintf(stderr,
             "shunt-gen: internal error: the train is not of its kind\n");

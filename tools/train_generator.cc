@@ -1,6 +1,9 @@
 #include "tools/train_generator.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "tools/solver.h"
 
 namespace shunting {
 
@@ -31,6 +34,8 @@ bool ParseTrainKind(const std::string& name, TrainKind* kind) {
     *kind = TrainKind::kSolvable;
   else if (name == "unsolvable")
     *kind = TrainKind::kUnsolvable;
+  else if (name == "near")
+    *kind = TrainKind::kNear;
   else
     return false;
   return true;
@@ -51,6 +56,9 @@ std::string TrainProblem(const TrainOptions& o) {
       !(o.n >= 1 && (o.min < 0 || (o.n >= 4 && range >= 4))))
     return "every such train is solvable: an unsolvable one needs a value "
            "below 0, or 4 cars and 4 values";
+  // Four cars in falling order after the swap: four values, none below 0.
+  if (o.kind == TrainKind::kNear && (o.n < 4 || range < 4 || o.min < 0))
+    return "a near train needs 4 cars, 4 values and no value below 0";
   return "";
 }
 
@@ -132,6 +140,63 @@ std::vector<int> Unsolvable(SplitMix64& rng, const TrainOptions& o) {
   return train;
 }
 
+// True when exchanging some car and the next one (looked for from a random
+// place, so the swap is not always near the front) leaves a train Solve
+// refuses. Only a pair that rises can do it: the exchange then adds one
+// falling pair, and with it a run of four falling cars.
+bool HasBreakingSwap(SplitMix64& rng, Train& t) {
+  const int32_t pairs = t.n - 1;
+  const int32_t start = static_cast<int32_t>(rng.Below(pairs));
+  for (int32_t k = 0; k < pairs; ++k) {
+    int32_t i = 1 + (start + k) % pairs;
+    if (t.values[i] >= t.values[i + 1]) continue;
+    std::swap(t.values[i], t.values[i + 1]);
+    bool solvable = Solve(t.values, t.n, nullptr);
+    std::swap(t.values[i], t.values[i + 1]);
+    if (!solvable) return true;
+  }
+  return false;
+}
+
+// A train three tracks can sort, but only just: some exchange of two
+// neighbouring cars makes it need a fourth. Random three-track trains are
+// tried first; most long ones qualify. Should none, the cars go out sorted
+// but for the largest and three smaller ones at the end, in the order
+// a > b, then d < c: every falling run has at most three cars (one of the
+// sorted ones, b, then c or d), and exchanging d and c makes a, b, c, d
+// fall.
+std::vector<int> Near(SplitMix64& rng, const TrainOptions& o) {
+  auto t = std::make_unique<Train>();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::vector<int> train = ThreeSorted(rng, Draw(rng, o));
+    ToTrain(train, t.get());
+    if (HasBreakingSwap(rng, *t)) return train;
+  }
+  std::vector<int> values = Draw(rng, o);
+  std::vector<int> distinct = values;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  if (distinct.size() < 4) {
+    TrainOptions four = o;
+    four.n = 4;
+    four.distinct = true;
+    std::vector<int> spread = Draw(rng, four);
+    std::copy(spread.begin(), spread.end(), values.begin());
+    distinct = values;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()),
+                   distinct.end());
+  }
+  const size_t k = distinct.size() - 1;
+  const int a = distinct[k], b = distinct[k - 1], c = distinct[k - 2],
+            d = distinct[0];
+  for (int v : {a, b, c, d})
+    values.erase(std::find(values.begin(), values.end(), v));
+  std::sort(values.begin(), values.end());
+  for (int v : {a, b, d, c}) values.push_back(v);
+  return values;
+}
+
 }  // namespace
 
 std::vector<int> GenerateTrain(SplitMix64& rng, const TrainOptions& o) {
@@ -140,6 +205,8 @@ std::vector<int> GenerateTrain(SplitMix64& rng, const TrainOptions& o) {
       return ThreeSorted(rng, Draw(rng, o));
     case TrainKind::kUnsolvable:
       return Unsolvable(rng, o);
+    case TrainKind::kNear:
+      return Near(rng, o);
     case TrainKind::kRandom:
       break;
   }

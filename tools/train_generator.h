@@ -31,10 +31,12 @@ enum class TrainKind {
   kRandom,      // cars drawn freely
   kSolvable,    // three tracks can sort it, usually only with all three
   kUnsolvable,  // almost sortable, spoiled by one fault
+  kNear,        // sortable, but exchanging two neighbouring cars somewhere
+                // makes it need a fourth track
 };
 
-// The kind named by "random", "solvable" or "unsolvable"; false for any
-// other name.
+// The kind named by "random", "solvable", "unsolvable" or "near"; false
+// for any other name.
 bool ParseTrainKind(const std::string& name, TrainKind* kind);
 
 struct TrainOptions {
@@ -50,7 +52,9 @@ struct TrainOptions {
 std::string TrainProblem(const TrainOptions& options);
 
 // A train of the options' kind, which TrainProblem must have accepted. A
-// kSolvable train is one Solve shunts, a kUnsolvable one Solve refuses.
+// kSolvable train is one Solve shunts, a kUnsolvable one Solve refuses; a
+// kNear train is one Solve shunts, with some i at which exchanging cars i
+// and i + 1 gives one that Solve refuses.
 std::vector<int> GenerateTrain(SplitMix64& rng, const TrainOptions& options);
 
 // The test input for cars: the count on its line, then the values,
