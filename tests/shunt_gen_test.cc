@@ -42,6 +42,8 @@ TEST(ShuntGen, WritesTrainsOfTheKindAsked) {
       {"unsolvable", 1000, 0, 127, false},  {"unsolvable", 128, 0, 127, true},
       {"unsolvable", 256, -128, 127, true}, {"unsolvable", 3, -5, 5, false},
       {"unsolvable", 2, -2, 0, true},       {"random", 500, -128, 127, false},
+      {"near", 1000, 0, 127, false},        {"near", 4, 0, 3, true},
+      {"near", 6, 10, 13, false},
   };
   for (const auto& c : cases) {
     for (int seed = 1; seed <= 4; ++seed) {
@@ -72,6 +74,8 @@ TEST(ShuntGen, WritesTrainsOfTheKindAsked) {
         EXPECT_NE(answer, "NEM\r\n") << what;
       } else if (kind == "unsolvable") {
         EXPECT_EQ(answer, "NEM\r\n") << what;
+      } else if (kind == "near") {
+        EXPECT_NE(answer, "NEM\r\n") << what;
       }
       EXPECT_EQ(f.Read("answer"), answer) << what;
     }
@@ -130,6 +134,12 @@ TEST(ShuntGen, RejectsOptionsNoTrainCanMeet) {
       {{"--n", "9", "--kind", "unsolvable", "--max", "2"},
        "every such train is solvable: an unsolvable one needs a value below "
        "0, or 4 cars and 4 values"},
+      {{"--n", "3", "--kind", "near"},
+       "a near train needs 4 cars, 4 values and no value below 0"},
+      {{"--n", "9", "--kind", "near", "--min", "5", "--max", "7"},
+       "a near train needs 4 cars, 4 values and no value below 0"},
+      {{"--n", "9", "--kind", "near", "--min", "-1"},
+       "a near train needs 4 cars, 4 values and no value below 0"},
       {{"--n", "5", "--frob"}, "unknown option --frob"},
       {{"--n"}, "--n needs a value"},
       {{"--n", "5", "--per-line", "0"}, "bad value 0 for --per-line"},

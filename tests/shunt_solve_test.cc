@@ -193,6 +193,56 @@ TEST(Solver, NeedsThreeTracksExactlyWhenNoFourCarsFallOnLongTrains) {
   EXPECT_LT(solvable, 70);
 }
 
+// A near train needs all three tracks, and one exchange of neighbouring
+// cars makes four of them fall, so that no move list sorts it: by the
+// solver and by the plain count of falling cars alike. Over every size
+// from the smallest to the longest, narrow ranges and wide, with and
+// without repeated values.
+TEST(TrainGenerator, NearTrainsAreOneSwapFromAFourthTrack) {
+  struct {
+    int n, min, max;
+    bool distinct;
+  } cases[] = {{4, 0, 3, true},    {4, 0, 3, false},     {5, 0, 127, false},
+               {8, 20, 23, false}, {10, 0, 9, true},     {40, 0, 127, false},
+               {200, 0, 5, false}, {1000, 0, 127, false}};
+  for (const auto& c : cases) {
+    for (uint64_t seed = 1; seed <= 25; ++seed) {
+      shunting::TrainOptions o{.n = c.n,
+                               .kind = shunting::TrainKind::kNear,
+                               .min = c.min,
+                               .max = c.max,
+                               .distinct = c.distinct};
+      ASSERT_EQ(shunting::TrainProblem(o), "");
+      shunting::SplitMix64 rng(seed);
+      std::vector<int> cars = shunting::GenerateTrain(rng, o);
+      const std::string what = "n=" + std::to_string(c.n) + " seed " +
+                               std::to_string(seed) + " cars " + Show(cars);
+      ASSERT_EQ(static_cast<int>(cars.size()), c.n) << what;
+      for (int v : cars) {
+        ASSERT_GE(v, c.min) << what;
+        ASSERT_LE(v, c.max) << what;
+      }
+      EXPECT_EQ(ReferenceLongestFall(cars), 3) << what;
+      auto train = TrainOf(cars);
+      EXPECT_TRUE(shunting::Solve(train->values, train->n, nullptr)) << what;
+      int breaking = 0;
+      for (size_t i = 0; i + 1 < cars.size(); ++i) {
+        std::vector<int> swapped = cars;
+        std::swap(swapped[i], swapped[i + 1]);
+        auto t = TrainOf(swapped);
+        bool solvable = shunting::Solve(t->values, t->n, nullptr);
+        // The quadratic count on every swap of a long train would take
+        // seconds; the first breaking swap and all of a short train's do.
+        if (c.n <= 40 || (!solvable && breaking == 0)) {
+          EXPECT_EQ(solvable, ReferenceLongestFall(swapped) <= 3) << what;
+        }
+        if (!solvable) ++breaking;
+      }
+      EXPECT_GT(breaking, 0) << what;
+    }
+  }
+}
+
 TEST(SolverEndToEnd, TheGradingProgramAcceptsEveryAnswer) {
   // Inputs the grading program reads in its own way, then random trains.
   std::vector<std::string> inputs = {
