@@ -7,12 +7,6 @@
 
 namespace shunting {
 
-namespace {
-
-constexpr char kWrongSolution[] = "HIBA: A megold\xE1s hib\xA0s";
-
-}  // namespace
-
 void CheckAnswer() {
   using namespace testlib;
   Train train;
@@ -23,12 +17,12 @@ void CheckAnswer() {
   }
   std::string expected = ReadLine(ExpectedOutput);
   std::string verdict;
-  if (expected == "NEM") {
+  if (expected == kNoAnswer) {
     std::string answer;
     if (!TryReadLine(ContestantOutput, &answer))
       verdict = kFormatError;
     else
-      verdict = answer == expected ? kCorrect : kWrongSolution;
+      verdict = NoAnswerVerdict(answer);
   } else {
     verdict = Replay(ContestantOutput, train.values, train.n);
   }

@@ -1,0 +1,54 @@
+// shunt-cms: the check as a CMS checker.
+//
+//   shunt-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT
+//
+// Standard output: "1.0" for a right answer, "0.0" for a wrong one;
+// standard error: the check's message. Both exit with 0. Anything the jury
+// or the judge got wrong (a test input that does not parse, more than 1000
+// cars, a correct output that cannot be read) exits with 1, writes nothing
+// to standard output and says why on standard error: CMS takes that as a
+// failed evaluation, never as a verdict.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "judges/judge_core.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: shunt-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT\n"
+    "\n"
+    "Judges the shunting task's answer as a CMS checker: standard output\n"
+    "1.0 (right) or 0.0 (wrong), standard error the check's message (UTF-8),\n"
+    "exit 0. A fault of the jury's files or of the set-up exits with 1 and a\n"
+    "reason on standard error; wrong arguments with 2.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("shunt-cms %s\n", judges::kVersion);
+    return 0;
+  }
+  if (argc != 4) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::FILE* output = std::fopen(argv[3], "rb");
+  judges::Verdict verdict = judges::Judge(argv[1], argv[2], output);
+  if (output != nullptr) std::fclose(output);
+  if (verdict.outcome == judges::Outcome::kJudgeError) {
+    std::fprintf(stderr, "shunt-cms: %s\n", verdict.message.c_str());
+    return 1;
+  }
+  std::fputs(verdict.outcome == judges::Outcome::kCorrect ? "1.0\n" : "0.0\n",
+             stdout);
+  std::fprintf(stderr, "%s\n", verdict.message.c_str());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
+  return 0;
+}

@@ -1,0 +1,63 @@
+// shunt-kattis: the check as an output validator of the Kattis problem
+// format, which DOMjudge calls the same way.
+//
+//   shunt-kattis INPUT ANSWER FEEDBACK_DIR [FLAGS...] < TEAM_OUTPUT
+//
+// Exit 42 for a right answer, 43 for a wrong one, with the check's message
+// in FEEDBACK_DIR/judgemessage.txt and teammessage.txt. Anything the jury or
+// the judge got wrong (a test input that does not parse, more than 1000
+// cars, an answer file that cannot be read, a feedback directory that
+// cannot be written) exits with 1 and says why on standard error: the
+// judge system shows that as a judge error, never as a verdict.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "judges/judge_core.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: shunt-kattis INPUT ANSWER FEEDBACK_DIR [FLAGS...] < TEAM_OUTPUT\n"
+    "\n"
+    "Judges the shunting task's answer on standard input, as a Kattis or\n"
+    "DOMjudge output validator: exit 42 right, 43 wrong, the check's message\n"
+    "(UTF-8) in FEEDBACK_DIR/judgemessage.txt and teammessage.txt. FLAGS\n"
+    "are accepted and ignored. A fault of the jury's files or of the set-up\n"
+    "exits with 1 and a reason on standard error; wrong arguments with 2.\n";
+
+int JudgeError(const std::string& reason) {
+  std::fprintf(stderr, "shunt-kattis: %s\n", reason.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("shunt-kattis %s\n", judges::kVersion);
+    return 0;
+  }
+  if (argc < 4) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // Some versions of the Kattis tools pass the directory without its
+  // trailing separator.
+  std::string feedback = argv[3];
+  if (feedback.empty() || feedback.back() != '/') feedback += '/';
+
+  judges::Verdict verdict = judges::Judge(argv[1], argv[2], stdin);
+  if (verdict.outcome == judges::Outcome::kJudgeError)
+    return JudgeError(verdict.message);
+  std::string fault;
+  const std::string text = verdict.message + "\n";
+  if (!judges::WriteWholeFile(feedback + "judgemessage.txt", text, &fault) ||
+      !judges::WriteWholeFile(feedback + "teammessage.txt", text, &fault))
+    return JudgeError("feedback directory " + fault);
+  return verdict.outcome == judges::Outcome::kCorrect ? 42 : 43;
+}

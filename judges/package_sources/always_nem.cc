@@ -1,0 +1,7 @@
+// A wrong submission: answers "NEM" whatever the train.
+#include <cstdio>
+
+int main() {
+  std::puts("NEM");
+  return 0;
+}
