@@ -132,8 +132,8 @@ bool ReadTrain(ByteReader& input, const std::string& name, Train* train,
   train->n = 0;
   if (NextToken(input, &token, kLimit)) {
     if (token.size > kLimit || !ConvertInteger(token.View(), &train->n)) {
-      *fault = name + ": the car count " + Quoted(token) +
-               " is not a number" + kInputFix;
+      *fault = name + ": the car count " + Quoted(token) + " is not a number" +
+               kInputFix;
       return false;
     }
     // The rest of the count's line is skipped, as the grading program does.
@@ -221,8 +221,7 @@ Verdict Judge(const std::string& input_path, const std::string& answer_path,
     }
     ByteReader input(file);
     bool ok =
-        ReadTrain(input, "test input " + input_path, &train,
-                  &verdict.message);
+        ReadTrain(input, "test input " + input_path, &train, &verdict.message);
     std::fclose(file);
     if (!ok) return verdict;
   }

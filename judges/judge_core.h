@@ -49,7 +49,7 @@ bool IsSpace(int c);
 
 // The train of a test input.
 struct Train {
-  int32_t n = 0;                     // as read; below 0 is an empty train
+  int32_t n = 0;  // as read; below 0 is an empty train
   int8_t values[shunting::kMaxCars + 1] = {};  // values[1..n]
 };
 
@@ -78,8 +78,7 @@ bool ReadExpected(ByteReader& answer, const std::string& name, bool* no_answer,
 // contestant's output. Only the first token is read when the "no" answer is
 // right; moves are read up to the first that fails. A failed read is the
 // output-format verdict.
-const char* JudgeOutput(ByteReader& output, const Train& train,
-                        bool no_answer);
+const char* JudgeOutput(ByteReader& output, const Train& train, bool no_answer);
 
 enum class Outcome {
   kCorrect,

@@ -54,8 +54,8 @@ const Program kPrograms[] = {
      {"judges/package_sources/input_validator.cc"}},
     {"output_validators/shunting_check/shunting_check.cpp",
      {"shunting_check/track_replay.h", "shunting_check/track_replay.cc",
-      "standings/code_page.h", "standings/code_page.cc",
-      "judges/judge_core.h", "judges/judge_core.cc", "judges/kattis.cc"}},
+      "standings/code_page.h", "standings/code_page.cc", "judges/judge_core.h",
+      "judges/judge_core.cc", "judges/kattis.cc"}},
     {"submissions/accepted/solver.cpp",
      {"tools/solver.h", "tools/solver.cc",
       "judges/package_sources/reference_solution.cc"}},
@@ -117,9 +117,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string TwoDigits(int n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
-}
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The test input as the package writes it: the count on its line, then
 // the cars, 20 to a line, LF line ends.
@@ -127,8 +125,8 @@ std::string InputText(const shunting::Train& train) {
   const int32_t n = train.n > 0 ? train.n : 0;
   std::string text = std::to_string(n) + "\n";
   for (int32_t i = 1; i <= n; ++i)
-    text += std::to_string(train.values[i]) +
-            (i % 20 == 0 || i == n ? "\n" : " ");
+    text +=
+        std::to_string(train.values[i]) + (i % 20 == 0 || i == n ? "\n" : " ");
   return text;
 }
 
@@ -299,9 +297,10 @@ bool Exporter::Write(const std::string& dir) {
       !Put(dir, "problem_statement/problem.en.tex", kStatement))
     return false;
 
-  // The sample: the smallest train that asks for moves, else the smallest.
+  // The sample: the smallest train of three cars or more that asks for
+  // moves, else the smallest.
   auto rank = [](const Test& test) {
-    return std::make_pair(test.no_answer || test.cars == 0, test.cars);
+    return std::make_pair(test.no_answer || test.cars < 3, test.cars);
   };
   const Test* sample = &tests_[0];
   for (const Test& test : tests_)
@@ -361,7 +360,8 @@ int Export(const std::string& jury, const std::string& task,
   // (a "/" or "..") could also put the package elsewhere.
   const std::string name = Lower(task);
   bool plain = !name.empty();
-  for (char c : name) plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  for (char c : name)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
   if (!plain)
     return Fail({"task name \"" + task +
                  "\": a package name is letters and digits only; give the "
@@ -386,15 +386,15 @@ int Export(const std::string& jury, const std::string& task,
   if (chmod(temp.c_str(), 0777 & ~mask) != 0) {
     const int error = errno;
     RemoveTree(temp);
-    return Fail({temp + ": cannot be opened to others (" +
-                 std::strerror(error) + ")"});
+    return Fail(
+        {temp + ": cannot be opened to others (" + std::strerror(error) + ")"});
   }
   bool ok = exporter.Write(temp);
   if (ok && rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     RemoveTree(temp);
-    return Fail({target + ": cannot be created (" + std::strerror(error) +
-                 ")"});
+    return Fail(
+        {target + ": cannot be created (" + std::strerror(error) + ")"});
   }
   if (!ok) {
     RemoveTree(temp);

@@ -64,10 +64,11 @@ std::string XmlText(const judges::Verdict& verdict) {
   std::string xml;
   if (verdict.check_text != nullptr) {
     for (const char* p = verdict.check_text; *p != '\0'; ++p)
-      AppendXmlChar(xml,
-                    shunt::ResultByteToCodePoint(static_cast<unsigned char>(*p)));
+      AppendXmlChar(
+          xml, shunt::ResultByteToCodePoint(static_cast<unsigned char>(*p)));
   } else {
-    for (unsigned char c : verdict.message) AppendXmlChar(xml, c < 0x80 ? c : '?');
+    for (unsigned char c : verdict.message)
+      AppendXmlChar(xml, c < 0x80 ? c : '?');
   }
   return xml;
 }
@@ -77,8 +78,9 @@ int Report(const Result& result, const judges::Verdict& verdict,
   const std::string line = std::string(result.word) + " " + verdict.message;
   if (report != nullptr) {
     std::string text =
-        xml ? std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
-                          "<result outcome = \"") +
+        xml ? std::string(
+                  "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+                  "<result outcome = \"") +
                   result.outcome + "\">" + XmlText(verdict) + "</result>\n"
             : line + "\n";
     std::string fault;

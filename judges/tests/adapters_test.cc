@@ -15,7 +15,9 @@ using judges_test::AnswerCase;
 using judges_test::ProgramRun;
 using judges_test::RunProgram;
 
-bool IsCorrect(const AnswerCase& c) { return c.message == judges_test::kCorrect; }
+bool IsCorrect(const AnswerCase& c) {
+  return c.message == judges_test::kCorrect;
+}
 bool IsFormatError(const AnswerCase& c) {
   return c.message == judges_test::kFormatError;
 }
@@ -30,16 +32,16 @@ TEST(Kattis, AnswerTable) {
     f.MakeDir(dir + "/fb");
     // Every other run passes the directory without its "/" and a flag.
     std::vector<std::string> args = {dir + "/in", dir + "/ans", dir + "/fb/"};
-    if (i % 2 == 1) args = {dir + "/in", dir + "/ans", dir + "/fb",
-                            "case_sensitive"};
+    if (i % 2 == 1)
+      args = {dir + "/in", dir + "/ans", dir + "/fb", "case_sensitive"};
     ProgramRun run = RunProgram(f, SHUNT_KATTIS_BINARY, args, dir + "/out");
     EXPECT_EQ(run.status, IsCorrect(c) ? 42 : 43);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(f.Read(dir + "/fb/judgemessage.txt"), c.message + "\n");
     EXPECT_EQ(f.Read(dir + "/fb/teammessage.txt"), c.message + "\n");
-    EXPECT_EQ(f.List(dir + "/fb"),
-              (std::vector<std::string>{"judgemessage.txt", "teammessage.txt"}));
+    EXPECT_EQ(f.List(dir + "/fb"), (std::vector<std::string>{
+                                       "judgemessage.txt", "teammessage.txt"}));
     ++i;
   }
 }
@@ -67,17 +69,19 @@ TEST(Polygon, AnswerTable) {
     const std::string dir = "t" + std::to_string(i++);
     judges_test::LayOut(f, dir, c);
     const int status = IsCorrect(c) ? 0 : IsFormatError(c) ? 2 : 1;
-    const std::string line = std::string(IsCorrect(c)       ? "ok "
-                                         : IsFormatError(c) ? "wrong output format "
-                                                            : "wrong answer ") +
-                             c.message + "\n";
+    const std::string line =
+        std::string(IsCorrect(c)       ? "ok "
+                    : IsFormatError(c) ? "wrong output format "
+                                       : "wrong answer ") +
+        c.message + "\n";
     ProgramRun run = RunProgram(f, SHUNT_POLYGON_BINARY,
                                 {dir + "/in", dir + "/out", dir + "/ans"});
     EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, line);
-    run = RunProgram(f, SHUNT_POLYGON_BINARY,
-                     {dir + "/in", dir + "/out", dir + "/ans", dir + "/report"});
+    run =
+        RunProgram(f, SHUNT_POLYGON_BINARY,
+                   {dir + "/in", dir + "/out", dir + "/ans", dir + "/report"});
     EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.err, line);
     EXPECT_EQ(f.Read(dir + "/report"), line);
@@ -119,14 +123,14 @@ TEST(Polygon, XmlReportNamesAccentedLettersByReference) {
     } else {
       f.Write("out", c.output);
     }
-    ProgramRun run = RunProgram(
-        f, SHUNT_POLYGON_BINARY,
-        {"in", c.output == judges_test::kUnreadable ? "dir" : "out", "ans",
-         "report.xml", "-appes"});
+    ProgramRun run =
+        RunProgram(f, SHUNT_POLYGON_BINARY,
+                   {"in", c.output == judges_test::kUnreadable ? "dir" : "out",
+                    "ans", "report.xml", "-appes"});
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(f.Read("report.xml"),
-              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + c.report +
-                  "\n");
+    EXPECT_EQ(
+        f.Read("report.xml"),
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + c.report + "\n");
   }
 }
 
@@ -181,9 +185,9 @@ TEST(Kattis, JudgeFaultsAreJudgeErrors) {
     f.Write("f/in", fault.input);
     f.Write("f/ans", fault.answer);
     f.MakeDir("f/fb");
-    ProgramRun run = RunProgram(f, SHUNT_KATTIS_BINARY,
-                                {fault.input_arg, fault.answer_arg, "f/fb"},
-                                "f/out");
+    ProgramRun run =
+        RunProgram(f, SHUNT_KATTIS_BINARY,
+                   {fault.input_arg, fault.answer_arg, "f/fb"}, "f/out");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "shunt-kattis: " + fault.reason + "\n");
@@ -195,16 +199,18 @@ TEST(Kattis, JudgeFaultsAreJudgeErrors) {
     const char* feedback;
     std::string err;
   } unwritable[] = {
-      {"f/none", "shunt-kattis: feedback directory f/none/judgemessage.txt: "
-                 "cannot be written (No such file or directory); the "
-                 "directory must exist and be writable\n"},
-      {"f/in", "shunt-kattis: feedback directory f/in/judgemessage.txt: "
-               "cannot be written (Not a directory); the directory must "
-               "exist and be writable\n"},
+      {"f/none",
+       "shunt-kattis: feedback directory f/none/judgemessage.txt: "
+       "cannot be written (No such file or directory); the "
+       "directory must exist and be writable\n"},
+      {"f/in",
+       "shunt-kattis: feedback directory f/in/judgemessage.txt: "
+       "cannot be written (Not a directory); the directory must "
+       "exist and be writable\n"},
   };
   for (const auto& u : unwritable) {
-    ProgramRun run =
-        RunProgram(f, SHUNT_KATTIS_BINARY, {"f/in", "f/ans", u.feedback}, "f/out");
+    ProgramRun run = RunProgram(f, SHUNT_KATTIS_BINARY,
+                                {"f/in", "f/ans", u.feedback}, "f/out");
     EXPECT_EQ(run.status, 1) << u.feedback;
     EXPECT_EQ(run.err, u.err);
   }
@@ -260,7 +266,9 @@ TEST(Adapters, HelpVersionAndWrongArguments) {
   } programs[] = {
       {SHUNT_KATTIS_BINARY, "shunt-kattis", {"in", "ans"}, 2},
       {SHUNT_CMS_BINARY, "shunt-cms", {"in", "ans", "out", "more"}, 2},
-      {SHUNT_POLYGON_BINARY, "shunt-polygon", {"in", "out", "ans", "r", "-x"},
+      {SHUNT_POLYGON_BINARY,
+       "shunt-polygon",
+       {"in", "out", "ans", "r", "-x"},
        3},
       {SHUNT_PACKAGE_BINARY, "shunt-package", {"jury"}, 2},
   };

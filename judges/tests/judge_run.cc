@@ -9,7 +9,8 @@ namespace judges_test {
 ProgramRun RunProgram(const e2e::Fixture& f, const std::string& program,
                       const std::vector<std::string>& args,
                       const std::string& stdin_path) {
-  const std::string out_path = f.Path(".run-out"), err_path = f.Path(".run-err");
+  const std::string out_path = f.Path(".run-out"),
+                    err_path = f.Path(".run-err");
   const std::string in_path =
       stdin_path[0] == '/' ? stdin_path : f.Path(stdin_path);
   pid_t pid = fork();
@@ -39,7 +40,7 @@ ProgramRun RunProgram(const e2e::Fixture& f, const std::string& program,
 }
 
 std::vector<AnswerCase> AnswerTable() {
-  const std::string cars312 = "3\n3 1 2\n";  // sortable: B1 B2 B3 K2 K3 K1
+  const std::string cars312 = "3\n3 1 2\n";     // sortable: B1 B2 B3 K2 K3 K1
   const std::string cars4321 = "4\n4 3 2 1\n";  // needs four tracks
   const std::string moves = "B1\nB2\nB3\nK2\nK3\nK1\n";
   const std::string& moves_answer = moves;
@@ -65,15 +66,14 @@ std::vector<AnswerCase> AnswerTable() {
        kInvalidStep},
       {"NEM where moves are right", cars312, moves_answer, "NEM\n",
        kInvalidStep},
-      {"K before any B", cars312, moves_answer, "K1\nB1\n",
-       kInvalidOperation},
+      {"K before any B", cars312, moves_answer, "K1\nB1\n", kInvalidOperation},
       {"B with no car left", "1\n5\n", "B1\nK1\n", "B1\nB1\n",
        kInvalidOperation},
       {"a smaller car after a larger", "2\n2 1\n", "B1\nB2\nK2\nK1\n",
        "B1\nB1\nK1\nK1\n", kOrderError},
       {"a first car below 0", "1\n-3\n", "B1\nK1\n", "B1\nK1\n", kOrderError},
-      {"a car left on a track", "2\n2 1\n", "B1\nB2\nK2\nK1\n",
-       "B1\nB2\nK2\n", kIncomplete},
+      {"a car left on a track", "2\n2 1\n", "B1\nB2\nK2\nK1\n", "B1\nB2\nK2\n",
+       kIncomplete},
       {"empty output where moves are right", cars312, moves_answer, "",
        kIncomplete},
       {"whitespace only where moves are right", cars312, moves_answer,
@@ -94,8 +94,8 @@ std::vector<AnswerCase> AnswerTable() {
        "NEM \nB1\n", "NEM\n", kInvalidStep},
       {"output that cannot be read, moves right", cars312, moves_answer,
        kUnreadable, kFormatError},
-      {"output that cannot be read, NEM right", cars4321, "NEM\n",
-       kUnreadable, kFormatError},
+      {"output that cannot be read, NEM right", cars4321, "NEM\n", kUnreadable,
+       kFormatError},
   };
 }
 
