@@ -14,6 +14,7 @@
 #include "tests/e2e.h"
 #include "tests/verdicts.h"
 #include "tools/solver.h"
+#include "tools/train_generator.h"
 
 namespace {
 
@@ -21,55 +22,35 @@ using judges_test::ProgramRun;
 using judges_test::RunProgram;
 using Moves = std::vector<std::string>;
 
-// splitmix64: the same numbers on every platform and standard library.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+// A train of any of the generator's kinds, mostly short, every tenth up
+// to 1000 cars, now and then with negative cars.
+std::vector<int> RandomTrain(shunting::SplitMix64& rng, int seed) {
+  shunting::TrainOptions options;
+  options.n = seed % 10 == 0 ? rng.Between(200, 1000) : rng.Between(0, 25);
+  options.max = seed % 3 == 0 ? 3 : seed % 3 == 1 ? 30 : 127;
+  const shunting::TrainKind kinds[] = {shunting::TrainKind::kRandom,
+                                       shunting::TrainKind::kSolvable,
+                                       shunting::TrainKind::kUnsolvable};
+  options.kind = kinds[rng.Between(0, 2)];
+  if (seed % 7 == 0) {
+    options.kind = shunting::TrainKind::kRandom;
+    options.min = -3;
   }
-  int In(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
-  }
-
- private:
-  uint64_t state_;
-};
-
-// A train: three sorted runs shuffled into each other (sortable), or cars
-// drawn freely (mostly not), now and then with a negative car.
-std::vector<int> RandomTrain(Rng& rng, int seed) {
-  const int n = seed % 10 == 0 ? rng.In(200, 1000) : rng.In(0, 25);
-  const int hi = seed % 3 == 0 ? 3 : seed % 3 == 1 ? 30 : 127;
-  std::vector<int> cars;
-  if (seed % 2 == 0) {
-    std::vector<int> runs[3];
-    std::vector<int> run_of(n);
-    for (int i = 0; i < n; ++i) runs[run_of[i] = rng.In(0, 2)].push_back(0);
-    for (std::vector<int>& run : runs) {
-      for (int& car : run) car = rng.In(0, hi);
-      std::sort(run.begin(), run.end());
-    }
-    size_t taken[3] = {};
-    for (int i = 0; i < n; ++i)
-      cars.push_back(runs[run_of[i]][taken[run_of[i]]++]);
-  } else {
-    for (int i = 0; i < n; ++i) cars.push_back(rng.In(0, hi));
-  }
-  if (n > 0 && seed % 7 == 0) cars[rng.In(0, n - 1)] = -rng.In(1, 128);
-  return cars;
+  if (!shunting::TrainProblem(options).empty())
+    options.kind = shunting::TrainKind::kRandom;
+  return shunting::GenerateTrain(rng, options);
 }
 
 // The contestant's answer: the solver's, changed in one of several ways.
-Moves Answer(Rng& rng, const std::vector<int8_t>& values, bool solvable,
-             const Moves& solved, int kind) {
+Moves Answer(shunting::SplitMix64& rng, const std::vector<int8_t>& values,
+             bool solvable, const Moves& solved, int kind) {
   static const char* kOdd[] = {"NEM", "b1", "B", "K12", "X", "B0", "k3"};
   Moves moves = solvable ? solved : Moves{"NEM"};
   const size_t size = moves.size();
-  const size_t at = size == 0 ? 0 : static_cast<size_t>(rng.In(0, size - 1));
+  const size_t at =
+      size == 0
+          ? 0
+          : static_cast<size_t>(rng.Between(0, static_cast<int>(size) - 1));
   switch (kind) {
     case 0:
       break;  // the right answer
@@ -84,14 +65,14 @@ Moves Answer(Rng& rng, const std::vector<int8_t>& values, bool solvable,
       break;
     case 4:
       if (size > 0 && moves[at].size() == 2)
-        moves[at][1] = static_cast<char>('0' + rng.In(0, 4));
+        moves[at][1] = static_cast<char>('0' + rng.Between(0, 4));
       break;
     case 5:
       if (size > 0 && moves[at].size() == 2)
         moves[at][0] = moves[at][0] == 'B' ? 'K' : 'B';
       break;
     case 6:
-      if (size > 0) moves[at] = kOdd[rng.In(0, 6)];
+      if (size > 0) moves[at] = kOdd[rng.Between(0, 6)];
       break;
     case 7:
       moves.resize(at);
@@ -110,7 +91,7 @@ Moves Answer(Rng& rng, const std::vector<int8_t>& values, bool solvable,
       }
       break;
     default:
-      moves.insert(moves.begin(), rng.In(0, 1) ? "NEM" : "nem");
+      moves.insert(moves.begin(), rng.Between(0, 1) ? "NEM" : "nem");
       break;
   }
   return moves;
@@ -177,7 +158,7 @@ TEST(AdaptersAgreeWithTheGradingProgram, OnSolvedAndMutatedAnswers) {
     std::vector<Case> cases;
     for (int k = 0; k < 20; ++k) {
       const int seed = batch * 20 + k + 1;
-      Rng rng(static_cast<uint64_t>(seed));
+      shunting::SplitMix64 rng(static_cast<uint64_t>(seed));
       Case c;
       c.cars = RandomTrain(rng, seed);
       std::vector<int8_t> values(c.cars.size() + 1);
@@ -187,7 +168,7 @@ TEST(AdaptersAgreeWithTheGradingProgram, OnSolvedAndMutatedAnswers) {
       Moves solved;
       const bool solvable = shunting::Solve(values.data(), n, &solved);
       Moves answer = Answer(rng, values, solvable, solved, seed % kAnswerKinds);
-      const bool last_end = rng.In(0, 3) != 0;
+      const bool last_end = rng.Between(0, 3) != 0;
       c.jury_input = TrainText(c.cars, "\r\n");
       c.jury_answer = shunting::AnswerText(values.data(), n);
       c.input_lf = TrainText(c.cars, "\n");
