@@ -43,7 +43,8 @@ int HexValue(char c) {
 
 // "name: " and the reason a read failed.
 std::string ReadFault(const std::string& name, int error) {
-  return name + ": cannot be read (" + std::strerror(error) + ")";
+  return name + ": cannot be read (" + std::strerror(error) +
+         "); check the path passed";
 }
 
 // A token for a message: printable ASCII as it is, other bytes as \xNN.

@@ -2,6 +2,8 @@
 // table of answers and on the faults that belong to the judge: exit
 // status, standard output and error, feedback files, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -173,7 +175,8 @@ std::vector<Fault> Faults() {
        "answer file f/none: cannot be opened (No such file or directory); "
        "check the path passed"},
       {"an answer that cannot be read", "1\n1\n", "", "f/in", "f",
-       "answer file f: cannot be read (Is a directory)"},
+       "answer file f: cannot be read (Is a directory); check the path "
+       "passed"},
   };
 }
 
@@ -214,6 +217,33 @@ TEST(Kattis, JudgeFaultsAreJudgeErrors) {
     EXPECT_EQ(run.status, 1) << u.feedback;
     EXPECT_EQ(run.err, u.err);
   }
+}
+
+// A feedback directory the validator may not write. Root may write any
+// directory, so as root the validator runs as nobody.
+TEST(Kattis, ReadOnlyFeedbackDirectoryIsAJudgeError) {
+  e2e::Fixture f;
+  f.Write("f/in", "1\n1\n");
+  f.Write("f/ans", "B1\nK1\n");
+  f.Write("f/out", "B1\nK1\n");
+  f.MakeDir("f/fb");
+  chmod(f.Path("f/fb").c_str(), 0555);
+  std::string program = SHUNT_KATTIS_BINARY;
+  std::vector<std::string> args = {"f/in", "f/ans", "f/fb"};
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << "running as root without setpriv to drop privileges";
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  ProgramRun run = RunProgram(f, program, args, "f/out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "shunt-kattis: feedback directory f/fb/judgemessage.txt: cannot "
+            "be written (Permission denied); the directory must exist and be "
+            "writable\n");
+  EXPECT_EQ(f.List("f/fb"), std::vector<std::string>{});
 }
 
 TEST(Cms, JudgeFaultsAreFailedEvaluations) {
