@@ -148,7 +148,6 @@ std::vector<std::string> Messages(const std::string& result, int tests) {
 }
 
 TEST(AdaptersAgreeWithTheGradingProgram, OnSolvedAndMutatedAnswers) {
-  constexpr char kSuffixes[] = "123456789abcdefghijk";
   constexpr int kBatches = 10;
   std::map<std::string, int> seen;
   for (int batch = 0; batch < kBatches; ++batch) {
@@ -175,7 +174,7 @@ TEST(AdaptersAgreeWithTheGradingProgram, OnSolvedAndMutatedAnswers) {
       c.answer_lf = solvable ? Lines(solved, "\n", true) : "NEM\n";
       c.output = Lines(answer, "\r\n", last_end);
       c.output_lf = Lines(answer, "\n", last_end);
-      const std::string s(1, kSuffixes[k]);
+      const std::string s(1, e2e::kSuffixes[k]);
       f.Write("jury/SHUNT.be" + s, c.jury_input);
       f.Write("jury/SHUNT.ki" + s, c.jury_answer);
       f.Write("cont/SHUNT.ki" + s, c.output);

@@ -1,72 +1,31 @@
 #include "judges/tests/judge_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace judges_test {
-
-ProgramRun RunProgram(const e2e::Fixture& f, const std::string& program,
-                      const std::vector<std::string>& args,
-                      const std::string& stdin_path) {
-  const std::string out_path = f.Path(".run-out"),
-                    err_path = f.Path(".run-err");
-  const std::string in_path =
-      stdin_path[0] == '/' ? stdin_path : f.Path(stdin_path);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
-      _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = f.Read(".run-out");
-  run.err = f.Read(".run-err");
-  return run;
-}
 
 std::vector<AnswerCase> AnswerTable() {
   const std::string cars312 = "3\n3 1 2\n";     // sortable: B1 B2 B3 K2 K3 K1
   const std::string cars4321 = "4\n4 3 2 1\n";  // needs four tracks
   const std::string moves = "B1\nB2\nB3\nK2\nK3\nK1\n";
-  const std::string& moves_answer = moves;
   return {
-      {"right, LF", cars312, moves_answer, moves, kCorrect},
-      {"right, CR LF", cars312, moves_answer,
-       "B1\r\nB2\r\nB3\r\nK2\r\nK3\r\nK1\r\n", kCorrect},
-      {"right, no last line end", cars312, moves_answer,
-       "B1\nB2\nB3\nK2\nK3\nK1", kCorrect},
-      {"right, trailing whitespace", cars312, moves_answer,
+      {"right, LF", cars312, moves, moves, kCorrect},
+      {"right, CR LF", cars312, moves, "B1\r\nB2\r\nB3\r\nK2\r\nK3\r\nK1\r\n",
+       kCorrect},
+      {"right, no last line end", cars312, moves, "B1\nB2\nB3\nK2\nK3\nK1",
+       kCorrect},
+      {"right, trailing whitespace", cars312, moves,
        "B1 \nB2\t\r\nB3  \nK2\nK3\nK1\n \n\n", kCorrect},
-      {"right, one line of tokens", cars312, moves_answer,
-       "  B1 B2\tB3 K2 K3 K1", kCorrect},
-      {"right, other moves than the jury's", cars312, moves_answer,
+      {"right, one line of tokens", cars312, moves, "  B1 B2\tB3 K2 K3 K1",
+       kCorrect},
+      {"right, other moves than the jury's", cars312, moves,
        "B3\nB1\nB2\nK1\nK2\nK3\n", kCorrect},
       {"right, jury files in CR LF", "3\r\n3 1 2\r\n",
        "B1\r\nB2\r\nB3\r\nK2\r\nK3\r\nK1\r\n", moves, kCorrect},
       {"right, empty train and empty output", "0\n", "", "", kCorrect},
-      {"a token that is no move", cars312, moves_answer, "B1\nB4\n",
-       kInvalidStep},
-      {"a move in lower case", cars312, moves_answer, "b1\n", kInvalidStep},
-      {"a move run into the next", cars312, moves_answer, "B1B2\n",
-       kInvalidStep},
-      {"NEM where moves are right", cars312, moves_answer, "NEM\n",
-       kInvalidStep},
-      {"K before any B", cars312, moves_answer, "K1\nB1\n", kInvalidOperation},
+      {"a token that is no move", cars312, moves, "B1\nB4\n", kInvalidStep},
+      {"a move in lower case", cars312, moves, "b1\n", kInvalidStep},
+      {"a move run into the next", cars312, moves, "B1B2\n", kInvalidStep},
+      {"NEM where moves are right", cars312, moves, "NEM\n", kInvalidStep},
+      {"K before any B", cars312, moves, "K1\nB1\n", kInvalidOperation},
       {"B with no car left", "1\n5\n", "B1\nK1\n", "B1\nB1\n",
        kInvalidOperation},
       {"a smaller car after a larger", "2\n2 1\n", "B1\nB2\nK2\nK1\n",
@@ -74,10 +33,9 @@ std::vector<AnswerCase> AnswerTable() {
       {"a first car below 0", "1\n-3\n", "B1\nK1\n", "B1\nK1\n", kOrderError},
       {"a car left on a track", "2\n2 1\n", "B1\nB2\nK2\nK1\n", "B1\nB2\nK2\n",
        kIncomplete},
-      {"empty output where moves are right", cars312, moves_answer, "",
+      {"empty output where moves are right", cars312, moves, "", kIncomplete},
+      {"whitespace only where moves are right", cars312, moves, " \r\n\n",
        kIncomplete},
-      {"whitespace only where moves are right", cars312, moves_answer,
-       " \r\n\n", kIncomplete},
       {"NEM, LF", cars4321, "NEM\n", "NEM\n", kCorrect},
       {"NEM, CR LF", cars4321, "NEM\r\n", "NEM\r\n", kCorrect},
       {"NEM, no line end", cars4321, "NEM", "NEM", kCorrect},
@@ -92,8 +50,8 @@ std::vector<AnswerCase> AnswerTable() {
        kWrongSolution},
       {"NEM where NEM with a space is the jury's first line", cars312,
        "NEM \nB1\n", "NEM\n", kInvalidStep},
-      {"output that cannot be read, moves right", cars312, moves_answer,
-       kUnreadable, kFormatError},
+      {"output that cannot be read, moves right", cars312, moves, kUnreadable,
+       kFormatError},
       {"output that cannot be read, NEM right", cars4321, "NEM\n", kUnreadable,
        kFormatError},
   };

@@ -10,19 +10,17 @@
 
 namespace judges_test {
 
-// What one run left.
-struct ProgramRun {
-  int status = -1;  // exit status; -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
+using ProgramRun = e2e::ToolRun;
 
-// Runs program with args in the fixture's root, standard input from
-// stdin_path (relative to the root unless absolute), and collects both
-// outputs.
-ProgramRun RunProgram(const e2e::Fixture& f, const std::string& program,
-                      const std::vector<std::string>& args,
-                      const std::string& stdin_path = "/dev/null");
+// e2e::RunTool (run in the fixture's root) with standard input from the
+// file stdin_relative under the root, or from /dev/null when it is empty.
+inline ProgramRun RunProgram(const e2e::Fixture& f, const std::string& program,
+                             const std::vector<std::string>& args,
+                             const std::string& stdin_relative = "") {
+  return e2e::RunTool(
+      f, program, args,
+      stdin_relative.empty() ? "/dev/null" : f.Path(stdin_relative));
+}
 
 // One answer of the table: a test (input and the jury's answer, LF line
 // ends), the contestant's output, and the check's message in UTF-8.

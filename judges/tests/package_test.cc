@@ -117,13 +117,13 @@ TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
 
   // The tests: the jury's trains as the grading program reads them, here
   // byte for byte the demo's files with LF line ends.
-  const char kSuffixes[] = "123456789a";
   for (int t = 1; t <= 10; ++t) {
     const std::string name =
         p + "data/secret/" + (t < 10 ? "0" : "") + std::to_string(t);
-    const std::string be = test_files::ReadFile(std::string(kJury) +
-                                                "/SHUNT.be" + kSuffixes[t - 1])
-                               .value_or("<missing>");
+    const std::string be =
+        test_files::ReadFile(std::string(kJury) + "/SHUNT.be" +
+                             e2e::kSuffixes[t - 1])
+            .value_or("<missing>");
     EXPECT_EQ(f.Read(name + ".in"), e2e::ReplaceAll(be, "\r\n", "\n")) << t;
     EXPECT_EQ(f.Read(name + ".ans").find('\r'), std::string::npos) << t;
   }
