@@ -204,6 +204,7 @@ bool Exporter::ReadTest(int t) {
   auto train = std::make_unique<shunting::Train>();
   Test test;
   test.number = t;
+  std::string reading = input_name;  // the file a stop is met in
   try {
     testlib::TextFile input;
     if (!testlib::OpenText(input, jury_, input_name, /*contestant=*/false)) {
@@ -216,13 +217,14 @@ bool Exporter::ReadTest(int t) {
       return false;
     }
     testlib::TextFile expected;
+    reading = expected_name;
     if (!testlib::OpenText(expected, jury_, expected_name, false)) {
       Problem(expected_name, "missing or unreadable");
       return false;
     }
     test.no_answer = testlib::ReadLine(expected) == shunting::kNoAnswer;
   } catch (const tools::Stop& stop) {
-    Problem(input_name, "stops the grading program: " + stop.line);
+    Problem(reading, "stops the grading program: " + stop.line);
     return false;
   }
   for (int32_t i = 1; i <= train->n; ++i) {
@@ -287,12 +289,12 @@ bool Exporter::Put(const std::string& dir, const std::string& path,
 bool Exporter::Write(const std::string& dir) {
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", time_limit_);
-  std::string yaml =
-      "# Written by shunt-package from the task " + task_ + " (" +
-      std::to_string(tests_.size()) +
-      " tests). The grading directory allowed " + limit +
-      " s a run;\n# Kattis derives its own time limit from the accepted "
-      "submission's time.\nname: Railway shunting\nvalidation: custom\n";
+  std::string yaml = "# Written by shunt-package from the task " + task_ +
+                     " (" + std::to_string(tests_.size()) +
+                     " tests).\n# The grading directory allowed " + limit +
+                     " s a run; Kattis derives its own time\n# limit from "
+                     "the accepted submission's time.\nname: Railway "
+                     "shunting\nvalidation: custom\n";
   if (!Put(dir, "problem.yaml", yaml) ||
       !Put(dir, "problem_statement/problem.en.tex", kStatement))
     return false;
