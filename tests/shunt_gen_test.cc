@@ -155,4 +155,58 @@ TEST(ShuntGen, RejectsOptionsNoTrainCanMeet) {
   }
 }
 
+// The 8 bytes the runner writes, for a jury without one; and the README's
+// octal printf, which every POSIX shell's printf writes the same.
+TEST(ShuntGen, WritesTimeFilesAsTheRunnerDoes) {
+  struct {
+    int32_t ticks, status;
+  } cases[] = {{12, 0}, {150, -1}, {0, 0}, {-7, 2147483647}};
+  e2e::Fixture f;
+  for (const auto& c : cases) {
+    ToolRun run = RunTool(
+        f, SHUNT_GEN_BINARY,
+        {"--time-file", std::to_string(c.ticks), std::to_string(c.status)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, e2e::TimeFile(c.ticks, c.status)) << c.ticks;
+  }
+  ToolRun sh = RunTool(f, "/bin/sh",
+                       {"-c",
+                        "printf '\\014\\000\\000\\000\\000\\000\\000\\000'"
+                        "; printf '\\014\\000\\000\\000\\377\\377\\377"
+                        "\\377'"});
+  EXPECT_EQ(sh.out, e2e::TimeFile(12, 0) + e2e::TimeFile(12, -1));
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--time-file"},
+                                             {"--time-file", "12"},
+                                             {"--time-file", "12", "0", "1"},
+                                             {"--time-file", "2147483648", "0"},
+                                             {"--time-file", "1.5", "0"}}) {
+    ToolRun run = RunTool(f, SHUNT_GEN_BINARY, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "shunt-gen: --time-file needs TICKS and STATUS, each a 32-bit "
+              "number");
+  }
+}
+
+TEST(JuryTools, HelpAndVersion) {
+  e2e::Fixture f;
+  const struct {
+    const char* program;
+    const char* name;
+  } tools[] = {{SHUNT_GEN_BINARY, "shunt-gen"},
+               {SHUNT_SOLVE_BINARY, "shunt-solve"},
+               {SHUNT_VERIFY_BINARY, "shunt-verify"}};
+  for (const auto& t : tools) {
+    ToolRun help = RunTool(f, t.program, {"--help"});
+    EXPECT_EQ(help.status, 0) << t.name;
+    EXPECT_EQ(help.out.rfind(std::string("usage: ") + t.name, 0), 0u)
+        << help.out;
+    ToolRun version = RunTool(f, t.program, {"--version"});
+    EXPECT_EQ(version.status, 0) << t.name;
+    EXPECT_EQ(version.out, std::string(t.name) + " 1.1\n");
+  }
+}
+
 }  // namespace

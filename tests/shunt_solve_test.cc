@@ -334,7 +334,7 @@ TEST(ShuntSolve, RefusesWhatTheGradingProgramRefuses) {
        "shunt-solve: Runtime error 106 at reading t.be1\n"},
       {nullptr, {"t.be1"}, 1, "shunt-solve: t.be1: cannot be opened\n"},
       {nullptr, {"a", "b"}, 2, "usage: shunt-solve [FILE]\n"},
-      {nullptr, {"--help"}, 2, "usage: shunt-solve [FILE]\n"},
+      {nullptr, {"--frob"}, 2, "usage: shunt-solve [FILE]\n"},
   };
   for (const auto& c : cases) {
     e2e::Fixture f;

@@ -10,12 +10,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "grading/text_reader.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -62,6 +64,22 @@ int Solve(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    printf(
+        "usage: shunt-solve [FILE]\n"
+        "\n"
+        "Writes the right answer to the test input FILE (or standard input,\n"
+        "with no FILE or -) on standard output, as the jury's expected\n"
+        "output: NEM when no list of moves sorts the train, else such a\n"
+        "list, CR LF line ends. The input is read by the grading program's\n"
+        "own reader. An input of more than 1000 cars exits with 1; one the\n"
+        "grading program would stop on exits with that stop's status.\n");
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("shunt-solve %s\n", tools::kVersion);
+    return 0;
+  }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
     fprintf(stderr, "usage: shunt-solve [FILE]\n");
     return 2;
