@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e.h"
@@ -93,25 +94,64 @@ void Remove(e2e::Fixture& f, const std::string& relative) {
   ASSERT_EQ(unlink(f.Path(relative).c_str()), 0) << relative;
 }
 
+// What the grading program itself makes of a slip, to hold each line to
+// the truth: run in cont/ (as the fixture's user), the message it gives a
+// test in row 1, or its exit status. test 0: not graded here; -1: the
+// result file holds no test at all.
+struct Graded {
+  Graded() = default;
+  Graded(int test, std::string message = "", int status = 0,
+         const char* link = "SHUNT", const char* result = "cont/SHUNT.grd")
+      : test(test),
+        message(std::move(message)),
+        status(status),
+        link(link),
+        result(result) {}
+
+  int test = 0;
+  std::string message;  // the result file's bytes
+  int status = 0;
+  const char* link = "SHUNT";
+  const char* result = "cont/SHUNT.grd";
+};
+
+void ExpectGraded(e2e::Fixture& f, const Graded& g) {
+  if (g.test == 0) return;
+  e2e::Run run = f.Grade(g.link);
+  EXPECT_EQ(run.status, g.status) << run.out;
+  if (g.status != 0) return;
+  const std::string result = f.Read(g.result);
+  if (g.test < 0) {
+    EXPECT_EQ(result.find(".1 "), std::string::npos)
+        << test_files::Escape(result);
+    return;
+  }
+  const std::string line = (g.test < 10 ? " " : "") + std::to_string(g.test) +
+                           ".1 " + g.message + "\r\n";
+  EXPECT_NE(result.find(line), std::string::npos) << test_files::Escape(result);
+}
+
 struct Slip {
   const char* slip;
   std::vector<e2e::File> files;  // written over the clean set
   std::function<void(e2e::Fixture&)> plant;
   std::string out;  // {grader} stands for the grading program's path
   int status;
+  Graded graded = {};  // a contestant in cont/ answers the clean test right
 };
 
 TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
   const std::string consistent = "SHUNT: test set consistent (1 test)\n";
   const Slip slips[] = {
-      {"a clean set", {}, nullptr, consistent, 0},
+      {"a clean set", {}, nullptr, consistent, 0, {1, "HELYES"}},
       {"task list with line feeds alone",
        {{"jury/verseny.dat", "1\nSHUNT\n5\n1\n1\n1\n"}},
        nullptr,
        "verseny.dat: lines end with line feeds alone: the grading program "
        "reads no entry for SHUNT, not SHUNT with time limit 5, 1 test and 1 "
        "row; convert it to CR LF line ends (unix2dos verseny.dat)\n",
-       1},
+       1,
+       {-1}},
       {"task list with one line feed alone that changes nothing",
        {{"jury/verseny.dat", "1\r\nSHUNT\r\n5\r\n1\r\n1\r\n1\n"}},
        nullptr,
@@ -126,21 +166,24 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "verseny.dat: the task name line \"SHUNT \" has spaces or tabs beside "
        "the name: the grading program finds no entry for SHUNT and writes "
        "every result file with no test; write the name alone on its line\n",
-       1},
+       1,
+       {-1}},
       {"a task name in lower case",
        {{"jury/verseny.dat", e2e::TaskList("shunt", "5", 1)}},
        nullptr,
        "verseny.dat: the task name line \"shunt\" is not in upper case: the "
        "grading program names every file after it, the result file "
        "shunt.grd, not SHUNT.grd; write SHUNT\n",
-       1},
+       1,
+       {1, "HELYES", 0, "SHUNT", "cont/shunt.grd"}},
       {"a time limit of 0",
        {{"jury/verseny.dat", e2e::TaskList("SHUNT", "0", 1)}},
        nullptr,
        "verseny.dat: SHUNT's time limit 0 is not above 0: the grading "
        "program judges every run of a tick or more over the time limit "
        "(\"HIBA: Időlimit túllépés\"); write the limit in seconds (5, 2.5)\n",
-       1},
+       1,
+       {1, "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s"}},
       {"a negative time limit",
        {{"jury/verseny.dat", e2e::TaskList("SHUNT", "-2.5", 1)}},
        nullptr,
@@ -216,13 +259,16 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "them\n",
        1},
       {"a NEM answer with a line feed alone",
-       {{"jury/SHUNT.be1", "4\r\n4 3 2 1\r\n"}, {"jury/SHUNT.ki1", "NEM\n"}},
+       {{"jury/SHUNT.be1", "4\r\n4 3 2 1\r\n"},
+        {"jury/SHUNT.ki1", "NEM\n"},
+        {"cont/SHUNT.ki1", "NEM\r\n"}},
        nullptr,
        "SHUNT.ki1: lines end with line feeds alone: the grading program "
        "reads the first line as \"NEM\\x0A\", not \"NEM\", so it replays the "
        "contestants' moves and no \"NEM\" answer scores; convert it to CR LF "
        "line ends (unix2dos SHUNT.ki1)\n",
-       1},
+       1,
+       {1, "HIBA: Hib\xA0s l\x82p\x82s"}},
       {"a move list with line feeds alone",
        {{"jury/SHUNT.ki1", "B1\nB2\nB2\nK2\nK2\nK1\n"}},
        nullptr,
@@ -263,7 +309,8 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "SHUNT.sh: started by this name, the grading program grades the task "
        "SHUNT.SH, not SHUNT (only an extension of three letters is "
        "dropped); name it SHUNT or SHUNT.exe\n",
-       1},
+       1,
+       {-1, "", 0, "SHUNT.sh", "cont/SHUNT.SH.grd"}},
       {"a copy of something else under the task's name",
        {},
        [](e2e::Fixture& f) {
@@ -302,6 +349,13 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
     EXPECT_EQ(run.out, e2e::ReplaceAll(s.out, "{grader}", Grader()));
     EXPECT_EQ(run.status, s.status);
     EXPECT_EQ(run.err, "");
+    if (s.graded.test != 0) {
+      f.Write({{"cont/SHUNT.exe", "MZ"},
+               {"cont/SHUNT.st1", e2e::TimeFile(12)},
+               {"cont/SHUNT.ki1", Answer({3, 1, 2})}});
+      f.Write(s.files);  // a slip's own contestant files
+      ExpectGraded(f, s.graded);
+    }
   }
 }
 
@@ -527,6 +581,7 @@ struct ContestantSlip {
   bool as_grader;  // the slip is a permission, seen only by another user
   std::string out;
   int status;
+  Graded graded = {};
 };
 
 TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
@@ -538,7 +593,7 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
       "the grading program counts it as missing, judges no test and gives "
       "test 1 \"HIBA: nincs EXE állomány!\"";
   const ContestantSlip slips[] = {
-      {"a clean directory", {}, nullptr, false, ready, 0},
+      {"a clean directory", {}, nullptr, false, ready, 0, {1, "HELYES"}},
       {"no program file",
        {},
        [](e2e::Fixture& f) { Remove(f, "cont/SHUNT.exe"); },
@@ -548,7 +603,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "contestant handed in a program, put it here as SHUNT.exe (the "
        "grading program only opens it)\n"
        "cont: ready for grading (1 warning)\n",
-       0},
+       0,
+       {1, "HIBA: nincs EXE \xE1llom\xE1ny!"}},
       {"a program file that is a symbolic link",
        {},
        [](e2e::Fixture& f) {
@@ -559,7 +615,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        false,
        "cont/SHUNT.exe: a symbolic link: " + no_exe +
            "; put the contestant's program itself here, not a link\n" + one,
-       1},
+       1,
+       {1, "HIBA: nincs EXE \xE1llom\xE1ny!"}},
       {"a program file that is a directory",
        {},
        [](e2e::Fixture& f) {
@@ -569,7 +626,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        false,
        "cont/shunt.EXE: not a regular file: " + no_exe +
            "; put the contestant's program here as a file\n" + one,
-       1},
+       1,
+       {1, "HIBA: nincs EXE \xE1llom\xE1ny!"}},
       {"a program file the grading user may not write",
        {},
        [](e2e::Fixture& f) { chmod(f.Path("cont/SHUNT.exe").c_str(), 0444); },
@@ -580,7 +638,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
            "; let the grading user write it (chmod u+w, or chown it to that "
            "user)\n" +
            one,
-       1},
+       1,
+       {1, "HIBA: nincs EXE \xE1llom\xE1ny!"}},
       {"a missing time file",
        {},
        [](e2e::Fixture& f) { Remove(f, "cont/SHUNT.st2"); },
@@ -589,7 +648,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "ERROR: Time file not found\"; run the contestant's program on test "
        "2 again (the runner writes a time file for every run)\n" +
            one,
-       1},
+       1,
+       {2, "TEST ERROR: Time file not found"}},
       {"a time file written by printf '\\x0c...' under dash",
        {{"cont/SHUNT.st1", std::string("\\x0c") + std::string(7, '\0')}},
        nullptr,
@@ -599,7 +659,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "limit) and status 0; write the 8 bytes: shunt-gen --time-file TICKS "
        "STATUS > cont/SHUNT.st1\n" +
            one,
-       1},
+       1,
+       {1, "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s"}},
       {"a short time file",
        {{"cont/SHUNT.st2", std::string("\x03\0\0\0\0\0", 6)}},
        nullptr,
@@ -609,7 +670,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "write the 8 bytes: shunt-gen --time-file TICKS STATUS > "
        "cont/SHUNT.st2\n" +
            one,
-       1},
+       1,
+       {2, "", 100}},
       {"a time file that is a symbolic link",
        {{"times/st1", e2e::TimeFile(12)}},
        [](e2e::Fixture& f) { f.Symlink("../times/st1", "cont/SHUNT.st1"); },
@@ -618,7 +680,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "missing and gives test 1 \"TEST ERROR: Time file not found\"; run "
        "the contestant's program on test 1 again\n" +
            one,
-       1},
+       1,
+       {1, "TEST ERROR: Time file not found"}},
       {"a time file with two links",
        {},
        [](e2e::Fixture& f) { MakeLink(f, "cont/SHUNT.st1", "cont/backup"); },
@@ -638,7 +701,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "and gives test 2 \"TEST ERROR: Time file not found\"; let the "
        "grading user write it (chmod u+w, or chown it to that user)\n" +
            one,
-       1},
+       1,
+       {2, "TEST ERROR: Time file not found"}},
       {"an output that is a symbolic link to the jury's answer",
        {},
        [](e2e::Fixture& f) {
@@ -650,7 +714,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "missing and gives test 2 \"HIBA: Nincs output állomány\"; run the "
        "contestant's program on test 2 again\n" +
            one,
-       1},
+       1,
+       {2, "HIBA: Nincs output \xE1llom\xE1ny"}},
       {"an output hard-linked to the jury's answer",
        {},
        [](e2e::Fixture& f) {
@@ -672,7 +737,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "gives test 1 \"HIBA: Nincs output állomány\"; let the grading user "
        "read it (chmod u+r, or chown it to that user)\n" +
            one,
-       1},
+       1,
+       {1, "HIBA: Nincs output \xE1llom\xE1ny"}},
       {"one output with line feeds alone: the contestant's",
        {{"cont/SHUNT.ki2", "NEM\n"}},
        nullptr,
@@ -681,7 +747,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "grading program reads \"NEM\\x0A\" as the first line; the runner's "
        "text mode (its default) would have written CR LF\n"
        "cont: ready for grading (1 warning)\n",
-       0},
+       0,
+       {2, "HIBA: A megold\xE1s hib\xA0s"}},
       {"every output with line feeds alone: the runner's",
        {{"cont/SHUNT.ki1", "B1\nB2\nB2\nK2\nK2\nK1\n"},
         {"cont/SHUNT.ki2", "NEM\n"}},
@@ -699,7 +766,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "again through the runner's text mode (its default), or convert the "
        "outputs (unix2dos)\n"
        "cont: not ready: 2 problems; fix the problems before grading\n",
-       1},
+       1,
+       {1, "HIBA: Hib\xA0s l\x82p\x82s"}},
       {"a result file in another letter case",
        {{"cont/shunt.grd", "  1  1\r\n"}},
        nullptr,
@@ -742,6 +810,7 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
     EXPECT_EQ(run.err, "");
     // The check only reads: the directory is as the slip left it.
     EXPECT_FALSE(f.Exists("cont/SHUNT.grd"));
+    ExpectGraded(f, s.graded);
   }
   if (!skipped.empty())
     GTEST_SKIP() << "not run: shunt-verify cannot run as uid " << kNobody
