@@ -90,6 +90,14 @@ void CleanJury(e2e::Fixture& f) {
   f.Symlink(SHUNT_BINARY, "jury/SHUNT");
 }
 
+// Copies demo/<relative> into the fixture under the same name.
+void CopyDemo(e2e::Fixture& f, const std::string& relative) {
+  const std::string from = SHUNT_SOURCE_DIR "/demo/" + relative + "/";
+  const std::vector<std::string> names = *test_files::ListDir(from);
+  for (const std::string& name : names)
+    f.Write(relative + "/" + name, *test_files::ReadFile(from + name));
+}
+
 void Remove(e2e::Fixture& f, const std::string& relative) {
   ASSERT_EQ(unlink(f.Path(relative).c_str()), 0) << relative;
 }
@@ -250,6 +258,19 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "SHUNT.be1: N is 3 but no value follows its line (\"3 1 2\" after N "
        "on its line is skipped): the grading program reads cars 1 to 3 as "
        "0; write the cars on the lines after N\n",
+       1},
+      {"a negative N with cars after it",
+       {{"jury/SHUNT.be1", "-1\r\n3 1 2\r\n"}, {"jury/SHUNT.ki1", ""}},
+       nullptr,
+       "SHUNT.be1: N is -1 but 3 values follow its line: the grading program "
+       "reads none of them (\"3 1 2\"); make N 3, or remove them\n",
+       1},
+      {"a value in hexadecimal beyond 8 bits",
+       {{"jury/SHUNT.be1", "2\r\n1 $1FF\r\n"},
+        {"jury/SHUNT.ki1", Answer({1, -1})}},
+       nullptr,
+       "SHUNT.be1: car 2 is $1FF (511): the grading program keeps a car's low "
+       "8 bits and reads it as -1; keep values in 0..127\n",
        1},
       {"values after the N-th",
        {{"jury/SHUNT.be1", "3\r\n3 1 2 4 5\r\n"}},
@@ -532,10 +553,7 @@ TEST(ShuntVerify, ComparesTheProgramWithTheGraderNamed) {
 
 TEST(ShuntVerify, PassesTheDemoJury) {
   e2e::Fixture f;
-  const std::string demo = SHUNT_SOURCE_DIR "/demo/jury/";
-  const std::vector<std::string> names = *test_files::ListDir(demo);
-  for (const std::string& name : names)
-    f.Write("jury/" + name, *test_files::ReadFile(demo + name));
+  CopyDemo(f, "jury");
   f.Symlink(SHUNT_BINARY, "jury/SHUNT");
   ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
   EXPECT_EQ(run.out, "SHUNT: test set consistent (10 tests)\n");
@@ -842,29 +860,28 @@ TEST(ShuntVerifyContestants, SummarizesEachDirectory) {
 }
 
 // The demo's contestants made only their own mistakes: Bela's "NEM" ended
-// by a line feed alone, Cili's missing program.
+// by a line feed alone, Cili's missing program. Copied first, as demo/run
+// grades them, so their files are the grading user's.
 TEST(ShuntVerifyContestants, PassesTheDemoContestants) {
   e2e::Fixture f;
-  const std::string demo = SHUNT_SOURCE_DIR "/demo/";
-  ToolRun run = RunTool(
-      f, SHUNT_VERIFY_BINARY,
-      {"--contestants", demo + "jury", "SHUNT", demo + "contestants/anna",
-       demo + "contestants/bela", demo + "contestants/cili"});
+  CopyDemo(f, "jury");
+  for (const char* name : {"anna", "bela", "cili"})
+    CopyDemo(f, std::string("contestants/") + name);
+  ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY,
+                        {"--contestants", "jury", "SHUNT", "contestants/anna",
+                         "contestants/bela", "contestants/cili"});
   EXPECT_EQ(run.out,
-            e2e::ReplaceAll(
-                "{demo}contestants/anna: ready for grading\n"
-                "{demo}contestants/bela/SHUNT.ki4: warning: lines end with "
-                "line feeds alone: the grading program reads \"NEM\\x0A\" as "
-                "the first line; the runner's text mode (its default) would "
-                "have written CR LF\n"
-                "{demo}contestants/bela: ready for grading (1 warning)\n"
-                "{demo}contestants/cili/SHUNT.exe: warning: missing: the "
-                "grading program judges no test, and test 1 gets \"HIBA: "
-                "nincs EXE állomány!\"; if the contestant handed in a "
-                "program, put it here as SHUNT.exe (the grading program only "
-                "opens it)\n"
-                "{demo}contestants/cili: ready for grading (1 warning)\n",
-                "{demo}", demo));
+            "contestants/anna: ready for grading\n"
+            "contestants/bela/SHUNT.ki4: warning: lines end with line feeds "
+            "alone: the grading program reads \"NEM\\x0A\" as the first "
+            "line; the runner's text mode (its default) would have written CR "
+            "LF\n"
+            "contestants/bela: ready for grading (1 warning)\n"
+            "contestants/cili/SHUNT.exe: warning: missing: the grading program "
+            "judges no test, and test 1 gets \"HIBA: nincs EXE állomány!\"; if "
+            "the contestant handed in a program, put it here as SHUNT.exe (the "
+            "grading program only opens it)\n"
+            "contestants/cili: ready for grading (1 warning)\n");
   EXPECT_EQ(run.status, 0);
 }
 

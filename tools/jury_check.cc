@@ -192,10 +192,13 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
                            "after N, or make N " +
                                std::to_string(values)));
   } else if (values > n) {
+    std::string read =
+        n == 0 ? std::string("none of them")
+               : "the first " + std::to_string(n) + " and never the rest";
     report.Problem(
-        name, "N is " + std::to_string(n) + " but " + Count(values, "value") +
-                  " follow its line: the grading program reads the first " +
-                  std::to_string(n) + " and never the rest (" +
+        name, "N is " + std::to_string(train.n) + " but " +
+                  Count(values, "value") +
+                  " follow its line: the grading program reads " + read + " (" +
                   Shown(Joined(tokens.after, static_cast<size_t>(n)), 20) +
                   "); make N " + std::to_string(values) + ", or remove them");
   }
@@ -204,6 +207,7 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
   // writer meant.
   long outside = 0, first_outside = 0, first_negative = 0;
   int32_t outside_value = 0, negative_value = 0;
+  std::string outside_token;
   for (long i = 0; i < std::min(n, values); ++i) {
     const std::string& token = tokens.after[static_cast<size_t>(i)];
     int32_t v;
@@ -212,6 +216,7 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
       if (outside++ == 0) {
         first_outside = i + 1;
         outside_value = v;
+        outside_token = token;
       }
     } else if (v < 0 && first_negative == 0) {
       first_negative = i + 1;
@@ -222,13 +227,16 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
     std::string more;
     if (outside > 1)
       more = " (and " + Count(outside - 1, "more car") + " outside 0..127)";
-    report.Problem(name,
-                   "car " + std::to_string(first_outside) + " is " +
-                       std::to_string(outside_value) + more +
-                       ": the grading program keeps a car's low 8 "
-                       "bits and reads it as " +
-                       std::to_string(static_cast<int8_t>(outside_value)) +
-                       "; keep values in 0..127");
+    report.Problem(
+        name, "car " + std::to_string(first_outside) + " is " + outside_token +
+                  (outside_token != std::to_string(outside_value)
+                       ? " (" + std::to_string(outside_value) + ")"
+                       : std::string()) +
+                  more +
+                  ": the grading program keeps a car's low 8 "
+                  "bits and reads it as " +
+                  std::to_string(static_cast<int8_t>(outside_value)) +
+                  "; keep values in 0..127");
   } else if (first_negative > 0) {
     report.Warning(name, "car " + std::to_string(first_negative) + " is " +
                              std::to_string(negative_value) +
