@@ -658,6 +658,32 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
            one,
        1,
        {1, "HIBA: nincs EXE \xE1llom\xE1ny!"}},
+      {"a directory the grading user may not write",
+       {},
+       [](e2e::Fixture& f) { chmod(f.Path("cont").c_str(), 0555); },
+       true,
+       "cont: this user may not create files here (Permission denied): the "
+       "grading program cannot write its result file and stops with exit "
+       "status 5; let the grading user write the directory (chmod u+w, or "
+       "chown it to that user)\n" +
+           one,
+       1,
+       {1, "", 5}},
+      {"a directory the grading user may not enter",
+       {},
+       [](e2e::Fixture& f) { chmod(f.Path("cont").c_str(), 0); },
+       true,
+       "cont: this user may not create files here (Permission denied): the "
+       "grading program cannot write its result file and stops with exit "
+       "status 5; let the grading user write the directory (chmod u+w, or "
+       "chown it to that user)\n"
+       "cont/SHUNT.exe: may not be opened for reading and writing by this "
+       "user (Permission denied): " +
+           no_exe +
+           "; let the grading user write it (chmod u+w, or chown it to that "
+           "user)\n"
+           "cont: not ready: 2 problems; fix the problems before grading\n",
+       1},
       {"a missing time file",
        {},
        [](e2e::Fixture& f) { Remove(f, "cont/SHUNT.st2"); },

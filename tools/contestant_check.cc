@@ -1,5 +1,6 @@
 #include "tools/contestant_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +51,10 @@ void OpenAsGrader(const std::string& dir, const std::string& name, bool binary,
   file->name = testlib::FindEntry(dir, name);
   struct stat st;
   if (lstat((dir + file->name).c_str(), &st) != 0) {
-    file->missing = true;
+    if (errno == ENOENT)
+      file->missing = true;
+    else
+      file->err = errno;
     return;
   }
   if (S_ISLNK(st.st_mode)) {
@@ -91,6 +95,17 @@ class DirCheck {
     if (stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       report_.Problem(dir_, "not a directory");
       return;
+    }
+    // The result file is created beside the contestant's files, as a
+    // temporary renamed into place.
+    if (faccessat(AT_FDCWD, dir_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      report_.Problem(dir_, std::string("this user may not create files here "
+                                        "(") +
+                                strerror(errno) +
+                                "): the grading program cannot write its "
+                                "result file and stops with exit status 5; "
+                                "let the grading user write the directory "
+                                "(chmod u+w, or chown it to that user)");
     }
     if (CheckProgram()) {
       bool every_output_lone = EveryOutputEndsLinesWithLineFeeds();
