@@ -61,6 +61,9 @@ void OpenAsGrader(const std::string& dir, const std::string& name, bool binary,
     file->link = true;
     return;
   }
+  // Known before the open, whether or not the open itself refuses a file
+  // of several links.
+  file->st = st;
   std::string path;
   int fd = testlib::OpenExisting(dir, name, testlib::Place::kContestant, binary,
                                  &path);
@@ -188,12 +191,6 @@ class DirCheck {
     } else if (time.not_regular) {
       report_.Problem(Where(time),
                       "not a regular file: " + missing + "; " + rerun);
-    } else if (!time.ok()) {
-      report_.Problem(Where(time),
-                      Refused(time.err, "reading and writing") + ": " +
-                          missing +
-                          "; let the grading user write it (chmod u+w, or "
-                          "chown it to that user)");
     } else if (time.st.st_nlink > 1) {
       report_.Problem(Where(time),
                       "has " + std::to_string(time.st.st_nlink) +
@@ -202,6 +199,12 @@ class DirCheck {
                           test + " " +
                           Message("TEST ERROR: Time file not found") + "; " +
                           rerun);
+    } else if (!time.ok()) {
+      report_.Problem(Where(time),
+                      Refused(time.err, "reading and writing") + ": " +
+                          missing +
+                          "; let the grading user write it (chmod u+w, or "
+                          "chown it to that user)");
     } else if (time.st.st_size < 8) {
       report_.Problem(Where(time),
                       Count(time.st.st_size, "byte") +
@@ -269,12 +272,6 @@ class DirCheck {
                       "not a regular file: " + missing + "; " + rerun);
       return;
     }
-    if (!out.ok()) {
-      report_.Problem(Where(out), Refused(out.err, "reading") + ": " + missing +
-                                      "; let the grading user read it (chmod "
-                                      "u+r, or chown it to that user)");
-      return;
-    }
     if (out.st.st_nlink > 1) {
       report_.Problem(Where(out),
                       "has " + std::to_string(out.st.st_nlink) +
@@ -283,6 +280,12 @@ class DirCheck {
                           test + " " +
                           Message("HIBA: Nincs output \xE1llom\xE1ny") + "; " +
                           rerun);
+      return;
+    }
+    if (!out.ok()) {
+      report_.Problem(Where(out), Refused(out.err, "reading") + ": " + missing +
+                                      "; let the grading user read it (chmod "
+                                      "u+r, or chown it to that user)");
       return;
     }
     std::optional<std::string> bytes = ReadableBytes(out.fd, kRawLimit);
