@@ -29,8 +29,14 @@ std::string FaultFileSystem::PathOf(int fd) const {
 }
 
 int FaultFileSystem::Open(const std::string& path, int flags, unsigned mode) {
+  return OpenAt(kCurrentDir, path, flags, mode);
+}
+
+int FaultFileSystem::OpenAt(int dir, const std::string& name, int flags,
+                            unsigned mode) {
+  const std::string path = (dir == kCurrentDir ? "" : PathOf(dir)) + name;
   if (Rule* rule = Match(Op::kOpen, path)) return -rule->err;
-  int fd = ForwardingFileSystem::Open(path, flags, mode);
+  int fd = ForwardingFileSystem::OpenAt(dir, name, flags, mode);
   if (fd >= 0) paths_[fd] = path;
   return fd;
 }

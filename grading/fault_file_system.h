@@ -29,6 +29,10 @@ class FaultFileSystem : public ForwardingFileSystem {
   void FailExactly(Op op, const std::string& path, int nth, int err);
 
   int Open(const std::string& path, int flags, unsigned mode) override;
+  // Matches on the directory's path as it was opened followed by name, so
+  // a jury file is named as the program names it.
+  int OpenAt(int dir, const std::string& name, int flags,
+             unsigned mode) override;
   long Read(int fd, void* buf, size_t size) override;
   long Write(int fd, const void* buf, size_t size) override;
   int Close(int fd) override;

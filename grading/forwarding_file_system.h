@@ -5,6 +5,7 @@
 #define GRADING_FORWARDING_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class ForwardingFileSystem : public FileSystem {
   int Open(const std::string& path, int flags, unsigned mode) override {
     return inner_.Open(path, flags, mode);
   }
+  int OpenAt(int dir, const std::string& name, int flags,
+             unsigned mode) override {
+    return inner_.OpenAt(dir, name, flags, mode);
+  }
   long Read(int fd, void* buf, size_t size) override {
     return inner_.Read(fd, buf, size);
   }
@@ -29,19 +34,23 @@ class ForwardingFileSystem : public FileSystem {
   }
   int Close(int fd) override { return inner_.Close(fd); }
   int Sync(int fd) override { return inner_.Sync(fd); }
-  int CheckRegular(int fd, bool* may_have_holes) override {
-    return inner_.CheckRegular(fd, may_have_holes);
+  int SyncFileSystem(int fd) override { return inner_.SyncFileSystem(fd); }
+  int Stat(int fd, FileInfo* info) override { return inner_.Stat(fd, info); }
+  int StatAt(int dir, const std::string& name, FileInfo* info) override {
+    return inner_.StatAt(dir, name, info);
   }
-  int Exists(const std::string& path) override { return inner_.Exists(path); }
-  std::vector<std::string> List(const std::string& dir) override {
-    return inner_.List(dir);
+  int ListAt(int dir, const std::string& path,
+             std::vector<std::string>* names) override {
+    return inner_.ListAt(dir, path, names);
   }
   int Rename(const std::string& from, const std::string& to) override {
     return inner_.Rename(from, to);
   }
   int Remove(const std::string& path) override { return inner_.Remove(path); }
   void Random(void* buf, size_t size) override { inner_.Random(buf, size); }
-  long SkipHole(int fd) override { return inner_.SkipHole(fd); }
+  int FindData(int fd, int64_t from, int64_t* data, int64_t* hole) override {
+    return inner_.FindData(fd, from, data, hole);
+  }
 
  private:
   FileSystem& inner_;

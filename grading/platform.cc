@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,31 +23,24 @@ namespace {
 class RealFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, int flags, unsigned mode) override;
+  int OpenAt(int dir, const std::string& name, int flags,
+             unsigned mode) override;
   long Read(int fd, void* buf, size_t size) override;
   long Write(int fd, const void* buf, size_t size) override;
   int Close(int fd) override;
   int Sync(int fd) override;
-  int CheckRegular(int fd, bool* may_have_holes) override;
-  int Exists(const std::string& path) override;
-  std::vector<std::string> List(const std::string& dir) override;
+  int SyncFileSystem(int fd) override;
+  int Stat(int fd, FileInfo* info) override;
+  int StatAt(int dir, const std::string& name, FileInfo* info) override;
+  int ListAt(int dir, const std::string& path,
+             std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   void Random(void* buf, size_t size) override;
-  long SkipHole(int fd) override;
+  int FindData(int fd, int64_t from, int64_t* data, int64_t* hole) override;
 };
 
 FileSystem* current_fs = nullptr;
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
-    if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -58,9 +52,14 @@ FileSystem& RealFs() {
 }
 
 int RealFileSystem::Open(const std::string& path, int flags, unsigned mode) {
+  return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int RealFileSystem::OpenAt(int dir, const std::string& name, int flags,
+                           unsigned mode) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = openat(dir, name.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? -errno : fd;
 }
@@ -85,29 +84,62 @@ int RealFileSystem::Close(int fd) { return close(fd) < 0 ? -errno : 0; }
 
 int RealFileSystem::Sync(int fd) { return fsync(fd) < 0 ? -errno : 0; }
 
-int RealFileSystem::CheckRegular(int fd, bool* may_have_holes) {
+int RealFileSystem::SyncFileSystem(int fd) {
+  return syncfs(fd) < 0 ? -errno : 0;
+}
+
+namespace {
+
+void FillInfo(const struct stat& st, FileInfo* info) {
+  info->regular = S_ISREG(st.st_mode);
+  info->size = st.st_size;
+  info->may_have_holes = st.st_blocks * 512 < st.st_size;
+  info->links = st.st_nlink;
+  info->device = st.st_dev;
+  info->inode = st.st_ino;
+}
+
+}  // namespace
+
+int RealFileSystem::Stat(int fd, FileInfo* info) {
   struct stat st;
   if (fstat(fd, &st) < 0) return -errno;
-  if (!S_ISREG(st.st_mode)) return 1;
-  *may_have_holes = st.st_blocks * 512 < st.st_size;
+  FillInfo(st, info);
   return 0;
 }
 
-int RealFileSystem::Exists(const std::string& path) {
+int RealFileSystem::StatAt(int dir, const std::string& name, FileInfo* info) {
   struct stat st;
-  return lstat(path.c_str(), &st) < 0 ? -errno : 0;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) < 0) return -errno;
+  FillInfo(st, info);
+  return 0;
 }
 
-std::vector<std::string> RealFileSystem::List(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return names;
-  while (struct dirent* e = readdir(d)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+int RealFileSystem::ListAt(int dir, const std::string& path,
+                           std::vector<std::string>* names) {
+  int fd = OpenAt(dir, path, O_RDONLY | O_DIRECTORY | O_NONBLOCK, 0);
+  if (fd < 0) return fd;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    int err = errno;
+    close(fd);
+    return -err;
+  }
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) {
+      err = errno;
+      break;
+    }
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+      continue;
+    names->emplace_back(n);
   }
   closedir(d);
-  return names;
+  return -err;
 }
 
 int RealFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -141,19 +173,26 @@ void RealFileSystem::Random(void* buf, size_t size) {
   }
 }
 
-long RealFileSystem::SkipHole(int fd) {
-  off_t here = lseek(fd, 0, SEEK_CUR);
-  if (here < 0) return 0;
-  off_t data = lseek(fd, here, SEEK_DATA);
-  if (data < 0) {
-    // No data from here on: the rest of the file is one hole. Any other
-    // failure (a file system that cannot tell) leaves the offset alone.
-    if (errno == ENXIO) lseek(fd, 0, SEEK_END);
+int RealFileSystem::FindData(int fd, int64_t from, int64_t* data,
+                             int64_t* hole) {
+  off_t start = lseek(fd, from, SEEK_DATA);
+  if (start < 0) {
+    // ENXIO: nothing but a hole from here on. Any other failure (a file
+    // system that cannot tell) leaves the file to be read as it is.
+    if (errno != ENXIO) return -errno;
+    *data = -1;
+    *hole = -1;
     return 0;
   }
-  off_t hole = lseek(fd, data, SEEK_HOLE);
-  if (lseek(fd, data, SEEK_SET) != data) return 0;
-  return hole > data ? static_cast<long>(hole - data) : 0;
+  off_t end = lseek(fd, start, SEEK_HOLE);
+  if (end < 0 || lseek(fd, start, SEEK_SET) != start) {
+    int err = errno;
+    lseek(fd, from, SEEK_SET);  // where the caller still reads from
+    return -err;
+  }
+  *data = start;
+  *hole = end;
+  return 0;
 }
 
 namespace {
@@ -197,38 +236,228 @@ FileSystem* SetFileSystem(FileSystem* fs) {
   return previous;
 }
 
-std::string FindEntry(const std::string& dir, const std::string& name) {
-  if (Fs().Exists(dir + name) != -ENOENT) return name;
-  // The directory is listed only on a miss: a well-named test set costs one
-  // lstat per file.
-  std::string best;
-  bool found = false;
-  for (const std::string& entry : Fs().List(dir)) {
-    if (EqualIgnoringCase(entry, name) && (!found || entry < best)) {
-      best = entry;
-      found = true;
+namespace {
+
+uint64_t HashIgnoringCase(const char* p, size_t n) {
+  uint64_t h = 1469598103934665603u;  // FNV-1a
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    h = (h ^ c) * 1099511628211u;
+  }
+  return h;
+}
+
+bool EqualIgnoringCase(const char* a, size_t n, const std::string& b) {
+  if (n != b.size()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One listing of a directory, indexed by name ignoring letter case. A
+// contestant's directory may hold a million entries: the names sit in one
+// block and the index is a table of offsets, so a lookup costs a few
+// comparisons, not a pass over the directory.
+class NameIndex {
+ public:
+  void Build(const std::vector<std::string>& names) {
+    starts_.clear();
+    text_.clear();
+    for (const std::string& n : names) {
+      starts_.push_back(static_cast<uint32_t>(text_.size()));
+      text_ += n;
+    }
+    starts_.push_back(static_cast<uint32_t>(text_.size()));
+    size_t slots = 16;
+    while (slots < 2 * names.size()) slots *= 2;
+    table_.assign(slots, 0);
+    for (uint32_t i = 0; i + 1 < starts_.size(); ++i) {
+      size_t at = Hash(i) & (slots - 1);
+      while (table_[at] != 0) at = (at + 1) & (slots - 1);
+      table_[at] = i + 1;
     }
   }
-  return found ? best : name;
+  // The names equal to name ignoring case, in byte order.
+  std::vector<std::string> Find(const std::string& name) const {
+    std::vector<std::string> found;
+    if (table_.empty()) return found;
+    size_t mask = table_.size() - 1;
+    for (size_t at = HashIgnoringCase(name.data(), name.size()) & mask;
+         table_[at] != 0; at = (at + 1) & mask) {
+      uint32_t i = table_[at] - 1;
+      if (EqualIgnoringCase(text_.data() + starts_[i], Size(i), name))
+        found.emplace_back(text_.data() + starts_[i], Size(i));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  size_t Size(uint32_t i) const { return starts_[i + 1] - starts_[i]; }
+  uint64_t Hash(uint32_t i) const {
+    return HashIgnoringCase(text_.data() + starts_[i], Size(i));
+  }
+
+  std::string text_;
+  std::vector<uint32_t> starts_;
+  std::vector<uint32_t> table_;  // 1 + index into starts_, 0 for empty
+};
+
+// A directory resolved once for the run.
+struct PinnedDir {
+  std::string path;  // as the program names it: empty or ending in "/"
+  int fd = kCurrentDir;
+  bool listed = false;
+  NameIndex index;
+};
+
+std::vector<PinnedDir>& Pinned() {
+  static auto* pinned = new std::vector<PinnedDir>;
+  return *pinned;
+}
+
+PinnedDir* FindPinned(const std::string& dir) {
+  for (PinnedDir& p : Pinned())
+    if (p.path == dir) return &p;
+  return nullptr;
+}
+
+// How a name in dir is reached: through the pinned descriptor, or, for a
+// directory never pinned (the jury tools'), by its path.
+struct Where {
+  int fd;
+  std::string name;
+};
+
+Where Locate(const std::string& dir, const std::string& name) {
+  if (PinnedDir* p = FindPinned(dir)) return {p->fd, name};
+  return {kCurrentDir, dir + name};
+}
+
+// A listing that fails for any reason but a refused read is an I/O-error
+// stop: the lookup could not be made, and "missing" would be a guess.
+std::vector<std::string> ListOrStop(int fd, const std::string& dir) {
+  std::vector<std::string> names;
+  int err = Fs().ListAt(fd, dir.empty() ? "." : dir, &names);
+  if (err < 0 && err != -EACCES && err != -EPERM) {
+    IoStop(ExitStatusForErrno(-err), "reading " + (dir.empty() ? "." : dir));
+  }
+  return names;
+}
+
+std::vector<std::string> Variants(const std::string& dir,
+                                  const std::string& name) {
+  if (PinnedDir* p = FindPinned(dir)) {
+    if (!p->listed) {
+      p->index.Build(ListOrStop(p->fd, "."));
+      p->listed = true;
+    }
+    return p->index.Find(name);
+  }
+  NameIndex once;
+  once.Build(ListOrStop(kCurrentDir, dir));
+  return once.Find(name);
+}
+
+}  // namespace
+
+int PinDirectory(const std::string& dir) {
+  if (FindPinned(dir) != nullptr) return 0;
+  PinnedDir pinned;
+  pinned.path = dir;
+  if (!dir.empty()) {
+    // O_PATH needs no permission on the directory itself: one that may be
+    // searched but not read still serves its files.
+    int fd = Fs().Open(dir, O_PATH | O_DIRECTORY, 0);
+    if (fd < 0) return fd;
+    pinned.fd = fd;
+  }
+  // The current directory is pinned by the kernel already: renaming it
+  // moves the run with it.
+  Pinned().push_back(std::move(pinned));
+  return 0;
+}
+
+void UnpinDirectories() {
+  for (PinnedDir& p : Pinned())
+    if (p.fd >= 0) Fs().Close(p.fd);
+  Pinned().clear();
+}
+
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  Where at = Locate(dir, name);
+  FileInfo info;
+  if (Fs().StatAt(at.fd, at.name, &info) != -ENOENT) return name;
+  // The directory is listed only on a miss, and a pinned one only once: a
+  // well-named test set costs one lstat per file.
+  std::vector<std::string> found = Variants(dir, name);
+  return found.empty() ? name : found.front();
+}
+
+std::vector<std::string> EntriesIgnoringCase(const std::string& dir,
+                                             const std::string& name) {
+  return Variants(dir, name);
+}
+
+bool MeansNotOpened(int err, Place place) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+    case EAGAIN:
+      return true;
+    case ETXTBSY:
+      return place != Place::kContestantProgram;
+    default:
+      return false;
+  }
 }
 
 int OpenExisting(const std::string& dir, const std::string& name, Place place,
-                 bool binary, std::string* path, bool* may_have_holes) {
-  *path = dir + FindEntry(dir, name);
+                 bool binary, std::string* path, FileInfo* info) {
+  const std::string entry = FindEntry(dir, name);
+  *path = dir + entry;
   // O_NONBLOCK keeps a FIFO from blocking the open; the descriptor is then
   // refused below for not being a regular file, so the flag never matters
   // for a read.
   int flags = (binary ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY;
-  if (place == Place::kContestant) flags |= O_NOFOLLOW;
-  int fd = Fs().Open(*path, flags, 0);
-  if (fd < 0) return fd;
-  bool holes = false;
-  int regular = Fs().CheckRegular(fd, &holes);
-  if (may_have_holes != nullptr) *may_have_holes = holes;
-  if (regular != 0) {
-    Fs().Close(fd);
-    return regular < 0 ? regular : -ENOENT;
+  if (place != Place::kGradingDir) flags |= O_NOFOLLOW;
+  Where at = Locate(dir, entry);
+  int fd = Fs().OpenAt(at.fd, at.name, flags, 0);
+  if (fd < 0) {
+    // A program still running is a program handed in.
+    if (fd == -ETXTBSY && place == Place::kContestantProgram) return fd;
+    if (!MeansNotOpened(-fd, place))
+      IoStop(ExitStatusForErrno(-fd), "opening " + *path);
+    return fd;
   }
+  FileInfo got;
+  int err = Fs().Stat(fd, &got);
+  if (err < 0) {
+    Fs().Close(fd);
+    IoStop(ExitStatusForErrno(-err), "opening " + *path);
+  }
+  // A second name for a contestant's file may be a hard link to a jury
+  // file: the jury's answer handed in, or a root-only file read out
+  // through the run-time line.
+  bool refused = !got.regular || (place == Place::kContestant && got.links > 1);
+  if (refused) {
+    Fs().Close(fd);
+    return -ENOENT;
+  }
+  if (info != nullptr) *info = got;
   return fd;
 }
 
@@ -255,6 +484,59 @@ int ExitStatusForErrno(int err) {
     default:
       return 162;
   }
+}
+
+namespace {
+
+// The temporary result file's name while it exists, for the handler below;
+// a fixed buffer, since a handler may not allocate.
+char signal_temporary[4096];
+volatile sig_atomic_t signal_temporary_set = 0;
+
+constexpr int kDeadlySignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void RemoveTemporaryAndDie(int sig) {
+  // Only async-signal-safe calls here: unlink, then the signal again with
+  // its default action (SA_RESETHAND restored it), which ends the run.
+  if (signal_temporary_set) unlink(signal_temporary);
+  raise(sig);
+}
+
+}  // namespace
+
+void PrepareSignals() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  for (int sig : kDeadlySignals) {
+    struct sigaction old = {};
+    // A signal the jury's shell ignores (nohup, a background job) stays
+    // ignored: the run is meant to go on.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction act = {};
+    act.sa_handler = RemoveTemporaryAndDie;
+    sigemptyset(&act.sa_mask);
+    for (int other : kDeadlySignals) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(sig, &act, nullptr);
+  }
+}
+
+void SetSignalTemporary(const char* path) {
+  signal_temporary_set = 0;
+  if (path == nullptr || strlen(path) >= sizeof signal_temporary) return;
+  memcpy(signal_temporary, path, strlen(path) + 1);
+  signal_temporary_set = 1;
+}
+
+void BlockSignals(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kDeadlySignals) sigaddset(&set, sig);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void KeepStandardDescriptorsOpen() {

@@ -5,10 +5,26 @@
 #define GRADING_PLATFORM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace testlib {
+
+// What fstat says of an open file, as far as the library asks.
+struct FileInfo {
+  bool regular = false;
+  int64_t size = 0;
+  // Fewer bytes are stored than its size: it may hold holes, and only then
+  // is FindData worth its system calls.
+  bool may_have_holes = false;
+  uint64_t links = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The directory argument of the *At calls that means the current directory.
+inline constexpr int kCurrentDir = -100;  // AT_FDCWD
 
 // Raw file operations. Every call returns its result or -errno; none
 // throws, and EINTR is already retried.
@@ -17,30 +33,37 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // open(2): a descriptor or -errno.
   virtual int Open(const std::string& path, int flags, unsigned mode) = 0;
+  // openat(2): name relative to the directory open as dir (kCurrentDir for
+  // the current directory).
+  virtual int OpenAt(int dir, const std::string& name, int flags,
+                     unsigned mode) = 0;
   // read(2)/write(2): bytes moved or -errno.
   virtual long Read(int fd, void* buf, size_t size) = 0;
   virtual long Write(int fd, const void* buf, size_t size) = 0;
   virtual int Close(int fd) = 0;
   virtual int Sync(int fd) = 0;
-  // 0 when the open descriptor is a regular file, 1 when it is something
-  // else, -errno when fstat fails. For a regular file, *may_have_holes says
-  // whether fewer bytes are stored than its size (the only files for which
-  // SkipHole is worth its system calls).
-  virtual int CheckRegular(int fd, bool* may_have_holes) = 0;
-  // 0 when an entry of that exact name exists (a dangling link counts),
-  // -errno otherwise.
-  virtual int Exists(const std::string& path) = 0;
-  // The names in a directory (no "." or ".."); empty when it cannot be read.
-  virtual std::vector<std::string> List(const std::string& dir) = 0;
+  // syncfs(2): flushes the whole file system that holds fd.
+  virtual int SyncFileSystem(int fd) = 0;
+  // fstat(2) of an open descriptor.
+  virtual int Stat(int fd, FileInfo* info) = 0;
+  // fstatat(2) of name in dir without following a final symbolic link: 0
+  // when an entry of that exact name exists (a dangling link counts).
+  virtual int StatAt(int dir, const std::string& name, FileInfo* info) = 0;
+  // The names in the directory path relative to dir (no "." or "..").
+  virtual int ListAt(int dir, const std::string& path,
+                     std::vector<std::string>* names) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
   // Fills buf with unpredictable bytes.
   virtual void Random(void* buf, size_t size) = 0;
-  // Moves fd's read offset past the hole (never-written bytes, which read as
-  // zeros) that starts there, if any, and returns how many bytes of data
-  // follow before the next hole; 0 when that is not known. Only a speed-up:
-  // one that does nothing is correct.
-  virtual long SkipHole(int /*fd*/) { return 0; }
+  // The stored data at or after offset from: *data is where it starts (-1
+  // when only a hole follows) and *hole where it ends; fd's read offset is
+  // left at *data. -errno when the file system cannot tell, and then the
+  // file is read as if it held no holes, which is always correct.
+  virtual int FindData(int /*fd*/, int64_t /*from*/, int64_t* /*data*/,
+                       int64_t* /*hole*/) {
+    return -95;  // EOPNOTSUPP
+  }
 };
 
 // The file system in use; the real one unless a test installed another.
@@ -67,24 +90,50 @@ class ScopedFileSystem {
 // Where a file lives, which decides how far its name may be trusted.
 enum class Place {
   kGradingDir,  // the jury's: symbolic links are followed
-  kContestant,  // the current directory: a symbolic link counts as missing
+  // The contestant's time file or output, in the current directory: a
+  // symbolic link, or a second hard link (to a jury file, say), counts as
+  // missing.
+  kContestant,
+  // The contestant's program file: a symbolic link counts as missing; one
+  // that is running (ETXTBSY) counts as handed in.
+  kContestantProgram,
 };
+
+// Resolves dir (empty: the current directory) once for the rest of the run:
+// it is opened now, every later lookup and open in it goes through that
+// descriptor, so renaming or moving directories meanwhile cannot put other
+// files in its place, and it is listed at most once for the letter-case
+// lookups. 0, or -errno when it cannot be opened.
+int PinDirectory(const std::string& dir);
+// Closes every pinned directory and forgets its listing.
+void UnpinDirectories();
 
 // The entry to use for name in dir: the exact name when an entry has it,
 // otherwise the first name in byte order that equals it ignoring ASCII
 // letter case, otherwise the exact name again (for creating). dir is empty
 // or ends with "/".
 std::string FindEntry(const std::string& dir, const std::string& name);
+// Every entry of dir whose name equals name ignoring ASCII letter case, in
+// byte order (from the same listing the lookups use).
+std::vector<std::string> EntriesIgnoringCase(const std::string& dir,
+                                             const std::string& name);
+
+// Whether a failed open of a file means that it is not there for the run
+// (missing, a link where links count as missing, not a regular file, busy,
+// refused): a message, not a stop. Any other failure (out of descriptors or
+// memory, a device failure) is an I/O-error stop.
+bool MeansNotOpened(int err, Place place);
 
 // Opens dir+name (looked up with FindEntry) without ever blocking and keeps
 // it only when it is a regular file. binary asks for read and write access,
 // as the time file and the program file are opened. Returns a descriptor,
-// or -errno (-ENOENT for a file that is not regular); *path receives the
-// path that was opened, and *may_have_holes (when given) whether the file
-// may hold holes.
+// or -errno (-ENOENT for a file that is not regular or, for a contestant's
+// time file or output, has more than one link); *path receives the path
+// that was opened, and *info (when given) what fstat said of it. A failure
+// that is not a missing file (MeansNotOpened) is the I/O-error stop; a
+// program file that is running returns -ETXTBSY.
 int OpenExisting(const std::string& dir, const std::string& name, Place place,
-                 bool binary, std::string* path,
-                 bool* may_have_holes = nullptr);
+                 bool binary, std::string* path, FileInfo* info = nullptr);
 
 // The exit status for an I/O-error stop caused by errno value err.
 int ExitStatusForErrno(int err);
@@ -101,6 +150,18 @@ void WriteStdoutLine(const std::string& text);
 // in the current directory, with read and write access, as binary files are
 // opened; true when it exists and may be written.
 bool OpenBinary(const std::string& name, int* fd, std::string* path);
+
+// SIGPIPE and SIGXFSZ are ignored: a closed standard output costs only the
+// diagnostic line, and a file-size limit is a failed write. SIGTERM, SIGINT
+// and SIGHUP (unless already ignored) remove the temporary result file
+// named by SetSignalTemporary before the program dies of them.
+void PrepareSignals();
+// The temporary result file a signal must remove (nullptr: none). Called
+// with the signals blocked (BlockSignals), so the name and the file appear
+// together.
+void SetSignalTemporary(const char* path);
+// Blocks (true) or unblocks (false) the signals PrepareSignals handles.
+void BlockSignals(bool block);
 
 // Ends the run with status. The real handler calls exit(); a fuzzer or a
 // test that must survive a stop installs one that unwinds instead (it must

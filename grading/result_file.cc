@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "grading/platform.h"
 #include "grading/task_record.h"
@@ -27,7 +29,10 @@ struct Publication {
                        const std::string& place) {
   // A partial file, or an earlier run's verdict left in place, would be
   // read by the collector as this run's result.
-  if (!pub.temporary.empty()) Fs().Remove(pub.temporary);
+  if (!pub.temporary.empty()) {
+    Fs().Remove(pub.temporary);
+    SetSignalTemporary(nullptr);
+  }
   Fs().Remove(pub.target);
   IoStop(ExitStatusForErrno(err), place + " " + pub.target);
 }
@@ -46,9 +51,16 @@ int CreateTemporary(Publication& pub) {
     for (unsigned char b : bytes) name += kChars[b % 36];
     // 0666 lets the umask decide, as for any file the jury creates, so a
     // collector running as another user can read the result.
+    // A signal between the creation and the recording of the name would
+    // leave the file behind, so the two happen with the signals held.
+    BlockSignals(true);
     int fd = Fs().Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      pub.temporary = name;
+      SetSignalTemporary(name.c_str());
+    }
+    BlockSignals(false);
     if (fd == -EEXIST) continue;
-    if (fd >= 0) pub.temporary = name;
     return fd;
   }
   return -EEXIST;
@@ -99,9 +111,44 @@ void CloseTestFiles() {
   CloseText(ExpectedOutput);
 }
 
+namespace {
+
+// Syncs the directory that now holds the result file, so the rename
+// survives a crash. The result is published by then: a failure here is
+// reported, but never takes it back.
+void SyncDirectory(const Publication& pub) {
+  int dir = Fs().Open(".", O_RDONLY | O_DIRECTORY, 0);
+  int err;
+  if (dir == -EACCES || dir == -EPERM) {
+    // A directory that may be written and searched but not read cannot be
+    // opened to be synced; its file system can, through the file just put
+    // in it.
+    int fd = Fs().Open(pub.target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd < 0)
+      fd = Fs().Open(pub.target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd < 0) IoStop(ExitStatusForErrno(-fd), "creating " + pub.target);
+    err = Fs().SyncFileSystem(fd);
+    Fs().Close(fd);
+  } else {
+    if (dir < 0) IoStop(ExitStatusForErrno(-dir), "creating " + pub.target);
+    err = Fs().Sync(dir);
+    Fs().Close(dir);
+  }
+  // Some file systems cannot sync a directory at all; the rename is then as
+  // durable as they make anything.
+  if (err < 0 && err != -EINVAL && err != -ENOTSUP)
+    IoStop(ExitStatusForErrno(-err), "creating " + pub.target);
+}
+
+}  // namespace
+
 void WriteResultFile() {
   Publication pub;
-  pub.target = FindEntry("", TaskName + ".grd");
+  const std::string name = TaskName + ".grd";
+  pub.target = FindEntry("", name);
+  // Listed before anything is created, so a listing that fails leaves the
+  // directory as it was.
+  const std::vector<std::string> spellings = EntriesIgnoringCase("", name);
   OutFile out;
   out.fd = CreateTemporary(pub);
   if (out.fd < 0) Fail(pub, -out.fd, "creating");
@@ -111,25 +158,41 @@ void WriteResultFile() {
     Fs().Close(out.fd);
     Fail(pub, out.error, "writing");
   }
-  int err = Fs().Sync(out.fd);
+  // Which file this is, so the one finally in place can be told from one
+  // another process put there.
+  FileInfo written;
+  int err = Fs().Stat(out.fd, &written);
+  if (err == 0) err = Fs().Sync(out.fd);
   if (err < 0) {
     Fs().Close(out.fd);
     Fail(pub, -err, "writing");
   }
   err = Fs().Close(out.fd);
   if (err < 0) Fail(pub, -err, "closing");
+  // Every other spelling of the name goes, so exactly one result file
+  // remains for the collector, whichever spelling it looks for.
+  for (const std::string& other : spellings) {
+    if (other == pub.target) continue;
+    err = Fs().Remove(other);
+    if (err < 0 && err != -ENOENT) Fail(pub, -err, "creating");
+  }
   // rename replaces whatever held the name, a link included, and never
   // writes through it; a directory there refuses it (EISDIR).
   err = Fs().Rename(pub.temporary, pub.target);
   if (err < 0) Fail(pub, -err, "creating");
+  BlockSignals(true);
+  SetSignalTemporary(nullptr);
+  BlockSignals(false);
   pub.temporary.clear();
-  int dir = Fs().Open(".", O_RDONLY | O_DIRECTORY, 0);
-  if (dir < 0) Fail(pub, -dir, "creating");
-  err = Fs().Sync(dir);
-  Fs().Close(dir);
-  // Some file systems cannot sync a directory at all; the rename is then as
-  // durable as they make anything.
-  if (err < 0 && err != -EINVAL && err != -ENOTSUP) Fail(pub, -err, "creating");
+  // A process of the contestant's may have put its own file under the
+  // temporary's name between the close and the rename: then that file, not
+  // this run's verdict, would now be the result.
+  FileInfo placed;
+  err = Fs().StatAt(kCurrentDir, pub.target, &placed);
+  if (err < 0) Fail(pub, -err, "creating");
+  if (placed.device != written.device || placed.inode != written.inode)
+    Fail(pub, EPERM, "creating");
+  SyncDirectory(pub);
 }
 
 void Finish() {

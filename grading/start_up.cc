@@ -2,6 +2,8 @@
 // task list beside it.
 #include "grading/start_up.h"
 
+#include <cerrno>
+
 #include "grading/platform.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
@@ -15,6 +17,7 @@ void SetProgramPath(const char* argv0) {
 
 void LoadTask() {
   KeepStandardDescriptorsOpen();
+  PrepareSignals();
   const std::string& path = ProgramPathValue;
   size_t slash = path.rfind('/');
   CheckerDir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -24,8 +27,15 @@ void LoadTask() {
     base.resize(base.size() - 4);
   TaskName = UpperAscii(base);
 
+  // Resolved once, now: a relative path (../../jury/) looked up again later
+  // would follow whatever the contestant's process has renamed meanwhile.
+  int err = PinDirectory(CheckerDir);
+  if (err < 0 && !MeansNotOpened(-err, Place::kGradingDir))
+    IoStop(ExitStatusForErrno(-err), "opening " + CheckerDir);
+  PinDirectory("");
   TextFile list;
-  if (!OpenText(list, CheckerDir, "verseny.dat", /*contestant=*/false)) {
+  if (err < 0 ||
+      !OpenText(list, CheckerDir, "verseny.dat", /*contestant=*/false)) {
     WriteStdoutLine("verseny.dat file does not exist");
     Exit(1);
   }
@@ -38,18 +48,22 @@ void LoadTask() {
                         : "Testlib error: verseny.dat lists more than 5 rows");
     Exit(1);
   }
-  int err = Fs().Close(list.fd);
+  err = Fs().Close(list.fd);
   list.fd = -1;
   if (err < 0) IoStop(ExitStatusForErrno(-err), "closing " + list.path);
 
-  int fd;
   std::string exe_path;
-  if (!OpenBinary(TaskName + ".exe", &fd, &exe_path)) {
+  int fd = OpenExisting("", TaskName + ".exe", Place::kContestantProgram,
+                        /*binary=*/true, &exe_path);
+  // A program still running (ETXTBSY) was handed in all the same.
+  if (fd < 0 && fd != -ETXTBSY) {
     Task.messages[1][1] = "HIBA: nincs EXE \xE1llom\xE1ny!";
     Finish();
   }
-  err = Fs().Close(fd);
-  if (err < 0) IoStop(ExitStatusForErrno(-err), "closing " + exe_path);
+  if (fd >= 0) {
+    err = Fs().Close(fd);
+    if (err < 0) IoStop(ExitStatusForErrno(-err), "closing " + exe_path);
+  }
   CurrentTest = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "grading/task_record.h"
 
+#include "grading/platform.h"
 #include "grading/result_file.h"
 #include "grading/testlib.h"
 
@@ -19,6 +20,7 @@ TextFile ContestantOutput;
 
 void ResetForTesting() {
   CloseTestFiles();
+  UnpinDirectories();
   Task = TaskRecord();
   TaskName.clear();
   CheckerDir.clear();

@@ -21,12 +21,13 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
-// Makes at least one byte available at pos. Returns false at the physical
-// end or on a failed read (file.error then holds the errno). skipping says
-// the bytes will only be searched for a line end: a hole holds none, so a
-// contestant's sparse terabyte is passed over instead of being read as zeros
-// for half an hour, and the read stops where the data does, so scattered
-// data costs its own size, not the file's.
+// Makes at least one byte available at pos. Returns false at the end (the
+// size the file had when it was opened) or on a failed read (file.error then
+// holds the errno). In a file that may hold holes, only stored data is ever
+// read: a hole is passed over when skipping says its bytes would only be
+// searched for a line end or passed as blanks before a number (a hole holds
+// neither), and otherwise its zeros are made here instead of read. So a
+// contestant's sparse terabyte costs the data stored in it, not its size.
 bool Fill(TextFile& file, bool skipping = false) {
   if (file.pos < file.len) return true;
   if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
@@ -35,38 +36,73 @@ bool Fill(TextFile& file, bool skipping = false) {
     // fill the block or not: a jury can plan for one figure.
     file.block.reset(new unsigned char[kBlockSize]());
   }
-  size_t limit = kBlockSize;
-  if (skipping && file.may_have_holes) {
-    long data = Fs().SkipHole(file.fd);
-    if (data > 0 && static_cast<size_t>(data) < limit)
-      limit = static_cast<size_t>(data);
-  }
-  long n = Fs().Read(file.fd, file.block.get(), limit);
   file.pos = 0;
   file.len = 0;
+  if (file.offset >= file.size) {
+    file.at_physical_end = true;
+    return false;
+  }
+  int64_t want = file.size - file.offset;
+  if (want > static_cast<int64_t>(kBlockSize)) want = kBlockSize;
+  if (file.may_have_holes) {
+    int64_t data, hole;
+    if (Fs().FindData(file.fd, file.offset, &data, &hole) < 0) {
+      // The file system cannot tell: the file is read as it is from here,
+      // and FindData has left the read offset where it was.
+      file.may_have_holes = false;
+    } else {
+      if (data < 0 || data > file.size) data = file.size;
+      if (data > file.offset) {
+        if (skipping) {
+          file.offset = data;  // FindData put the read offset there
+          if (file.offset >= file.size) {
+            file.at_physical_end = true;
+            return false;
+          }
+          want = file.size - file.offset;
+          if (want > static_cast<int64_t>(kBlockSize)) want = kBlockSize;
+        } else {
+          // Zeros that are part of a line: made, not read.
+          int64_t zeros = data - file.offset;
+          if (zeros > want) zeros = want;
+          memset(file.block.get(), 0, static_cast<size_t>(zeros));
+          file.offset += zeros;
+          file.len = static_cast<size_t>(zeros);
+          return true;
+        }
+      }
+      if (hole > file.offset && hole - file.offset < want)
+        want = hole - file.offset;
+    }
+  }
+  long n = Fs().Read(file.fd, file.block.get(), static_cast<size_t>(want));
   if (n < 0) {
     file.error = static_cast<int>(-n);
     return false;
   }
   if (n == 0) {
+    // Cut shorter since it was opened.
     file.at_physical_end = true;
     return false;
   }
+  file.offset += n;
   file.len = static_cast<size_t>(n);
   return true;
 }
 
 // Fill, with a failed read turned into the stop.
-bool FillOrStop(TextFile& file) {
-  if (Fill(file)) return true;
+bool FillOrStop(TextFile& file, bool skipping = false) {
+  if (Fill(file, skipping)) return true;
   if (file.error != 0)
     IoStop(ExitStatusForErrno(file.error), "reading " + file.path);
   return false;
 }
 
 // The next byte, or -1 at the end (physical or 0x1A). Never consumes.
-int Peek(TextFile& file) {
-  if (!FillOrStop(file)) return -1;
+// skipping: the byte is only looked at to be passed as a blank, so a hole
+// may be passed over.
+int Peek(TextFile& file, bool skipping = false) {
+  if (!FillOrStop(file, skipping)) return -1;
   unsigned char c = file.block[file.pos];
   return c == kEndMark ? -1 : c;
 }
@@ -131,7 +167,7 @@ bool ReadLineChecked(TextFile& file, std::string* line) {
 // except 0x1A, then takes at most limit bytes above 0x20.
 size_t ReadToken(TextFile& file, char* buf, size_t limit) {
   int c;
-  while ((c = Peek(file)) >= 0 && c <= 0x20) ++file.pos;
+  while ((c = Peek(file, /*skipping=*/true)) >= 0 && c <= 0x20) ++file.pos;
   size_t n = 0;
   while (n < limit && (c = Peek(file)) > 0x20) {
     buf[n++] = static_cast<char>(c);
@@ -152,13 +188,17 @@ int HexDigit(char c) {
 bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
               bool contestant) {
   CloseText(file);
-  // Whether it has holes is learnt once, from the same fstat that checks it
-  // is a regular file, so a file stored whole pays nothing per block.
+  // Its size, and whether it has holes, are learnt once, from the same
+  // fstat that checks it is a regular file, so a file stored whole pays
+  // nothing per block.
+  FileInfo info;
   int fd = OpenExisting(dir, name,
                         contestant ? Place::kContestant : Place::kGradingDir,
-                        /*binary=*/false, &file.path, &file.may_have_holes);
+                        /*binary=*/false, &file.path, &info);
   if (fd < 0) return false;
   file.fd = fd;
+  file.size = info.size;
+  file.may_have_holes = info.may_have_holes;
   return true;
 }
 
@@ -169,6 +209,8 @@ void CloseText(TextFile& file) {
   file.fd = -1;
   file.pos = file.len = 0;
   file.at_physical_end = false;
+  file.offset = 0;
+  file.size = INT64_MAX;
   file.may_have_holes = false;
   file.error = 0;
 }

@@ -30,6 +30,10 @@ struct TextFile {
   size_t pos = 0;
   size_t len = 0;
   bool at_physical_end = false;
+  // The file is read up to its size when it was opened, and no further: a
+  // process still writing it cannot make the run read what it adds.
+  int64_t offset = 0;        // of the next byte to read from the file
+  int64_t size = INT64_MAX;  // unknown for a descriptor not from OpenText
   bool may_have_holes = false;
   int error = 0;  // errno of a failed read, 0 while none failed
 };

@@ -26,7 +26,11 @@ void FlushOut(OutFile& file) {
   file.used = 0;
   if (used == 0 || file.error != 0) return;
   long n = Fs().Write(file.fd, file.block, used);
-  if (n < 0)
+  // A write refused at the file-size limit (with SIGXFSZ ignored) is a
+  // disk that took no more, as a short write is.
+  if (n == -EFBIG)
+    file.error = ENOSPC;
+  else if (n < 0)
     file.error = static_cast<int>(-n);
   else if (static_cast<size_t>(n) != used)
     file.error = ENOSPC;

@@ -136,12 +136,12 @@ TEST_F(IoFailure, StopStatusFollowsErrno) {
   }
 }
 
-// A jury file that cannot be opened at all counts as missing.
+// A jury file that may not be opened counts as missing.
 TEST_F(IoFailure, FailedJuryOpenIsAMissingFile) {
   e2e::Fixture f;
   CorrectTests(f, 2);
   FaultFileSystem input_faults;
-  input_faults.Fail(Op::kOpen, "SHUNT.be2", 1, EIO);
+  input_faults.Fail(Op::kOpen, "SHUNT.be2", 1, EACCES);
   EXPECT_EQ(GradeExpectingExit(f, input_faults, 0),
             "Testlib error:Test input not found\r\n");
   EXPECT_EQ(f.Read("cont/SHUNT.grd"),

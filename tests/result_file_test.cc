@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -167,8 +168,6 @@ constexpr WriteFailure kWriteFailures[] = {
      "creating"},
     {"FullDiskAtRename", 20, Op::kRename, "SHUNT.grd", true, 1, ENOSPC, 101,
      "creating"},
-    {"DirectoryNotOpened", 20, Op::kOpen, ".", true, 1, EMFILE, 4, "creating"},
-    {"FailedDirectorySync", 20, Op::kSync, ".", true, 1, EIO, 162, "creating"},
 };
 
 void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
@@ -254,6 +253,35 @@ INSTANTIATE_TEST_SUITE_P(ResultFile, CannotBeCreated,
                          [](const testing::TestParamInfo<CreateFailure>& info) {
                            return std::string(info.param.name);
                          });
+
+// Once the result is in place, a failed sync of its directory is reported
+// (the rename may not survive a crash) but never takes the result back.
+TEST(ResultFile, FailedDirectorySyncKeepsThePublishedResult) {
+  const struct {
+    const char* what;
+    Op op;
+    int nth;  // the directory is opened once to be listed, then to be synced
+    int err;
+    const char* status;
+  } kCases[] = {
+      {"directory not opened", Op::kOpen, 2, EMFILE, "004"},
+      {"failed directory sync", Op::kSync, 1, EIO, "162"},
+  };
+  e2e::Fixture f;
+  const std::vector<std::string> inputs = CorrectTests(f, 20);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    f.Write("cont/SHUNT.grd", kEarlierResult);
+    FaultFileSystem faults;
+    faults.FailExactly(c.op, ".", c.nth, c.err);
+    e2e::Run run = f.GradeInProcess(nullptr, &faults);
+    EXPECT_EQ(run.status, atoi(c.status));
+    EXPECT_EQ(run.out, std::string("Runtime error ") + c.status +
+                           " at creating SHUNT.grd\r\n");
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), CorrectTestsResult(20));
+    EXPECT_EQ(f.List("cont"), WithEarlierResult(inputs));
+  }
+}
 
 // A file system that cannot sync a directory publishes the result anyway.
 TEST(ResultFile, DirectorySyncNotSupportedStillPublishes) {

@@ -335,6 +335,9 @@ TEST(TextReader, FailedReads) {
     EXPECT_EQ(RunScript(file, ops), "stop 5") << ops;
   }
   {
+    // The second line runs past the first block, so its rest needs the
+    // second read, which fails.
+    f.Write("jury/in.txt", "K1\r\n" + std::string(kBlock, 'x') + "\r\nK2\r\n");
     StopTrap trap;
     trap.faults().Fail(FaultFileSystem::Op::kRead, "in.txt", 2, EIO);
     TextFile file;
@@ -342,9 +345,7 @@ TEST(TextReader, FailedReads) {
     std::string line;
     EXPECT_TRUE(TryReadLine(file, &line));
     EXPECT_EQ(line, "K1");
-    EXPECT_TRUE(TryReadLine(file, &line));
-    EXPECT_EQ(line, "K2");
-    EXPECT_FALSE(TryReadLine(file, &line));  // the second read fails
+    EXPECT_FALSE(TryReadLine(file, &line));
     EXPECT_EQ(trap.out(), "");
   }
 }

@@ -321,7 +321,9 @@ class DirCheck {
   void CheckResultFiles() {
     const std::string result = entry_.name + ".grd";
     const std::string upper = testlib::UpperAscii(result);
-    std::vector<std::string> names = testlib::Fs().List(prefix_);
+    std::vector<std::string> names;
+    testlib::Fs().ListAt(testlib::kCurrentDir,
+                         prefix_.empty() ? "." : prefix_, &names);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const std::string upper_name = testlib::UpperAscii(name);

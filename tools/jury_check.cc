@@ -360,7 +360,8 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
 
 // The names in dir, in byte order.
 std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names = testlib::Fs().List(dir);
+  std::vector<std::string> names;
+  testlib::Fs().ListAt(testlib::kCurrentDir, dir.empty() ? "." : dir, &names);
   std::sort(names.begin(), names.end());
   return names;
 }
