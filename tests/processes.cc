@@ -152,7 +152,13 @@ Outcome Run(const std::string& argv0, const std::string& program,
         // The stop at exec: from here on every system call stops it.
         started = true;
         ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-               PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+               PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+        ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+        continue;
+      }
+      if (status >> 16 != 0) {
+        // An event (a later exec, of the program a shell started): no
+        // signal to deliver.
         ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
         continue;
       }
