@@ -16,6 +16,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "grading/platform.h"
+#include "grading/start_up.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+#include "shunting_check/answer_check.h"
 #include "tests/files.h"
 
 namespace processes {
@@ -203,6 +208,38 @@ Outcome Run(const std::string& argv0, const std::string& program,
   }
   if (!options.broken_stdout && !options.stdout_path.empty())
     outcome.out = test_files::ReadFile(options.stdout_path).value_or("");
+  return outcome;
+}
+
+Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
+                     testlib::FileSystem& fs, const std::string& stdout_path,
+                     double timeout_seconds) {
+  Outcome outcome;
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    DefaultSignals();
+    int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0 || dup2(out, 1) < 0 || chdir(cwd.c_str()) != 0) _exit(120);
+    close(out);
+    testlib::ResetForTesting();
+    testlib::SetExitHandler(nullptr);
+    testlib::SetProgramPath(program_path.c_str());
+    testlib::SetFileSystem(&fs);
+    testlib::LoadTask();
+    const int16_t tests = testlib::TestCount;
+    for (int t = 1; t <= tests; ++t)
+      if (testlib::NextTest()) shunting::CheckAnswer();
+    testlib::Finish();
+  }
+  int status = Reap(pid, Now() + timeout_seconds);
+  if (status == -1) {
+    outcome.timed_out = true;
+  } else {
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  }
+  outcome.out = test_files::ReadFile(stdout_path).value_or("");
   return outcome;
 }
 

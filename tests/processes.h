@@ -13,6 +13,10 @@
 #include <functional>
 #include <string>
 
+namespace testlib {
+class FileSystem;
+}  // namespace testlib
+
 namespace processes {
 
 // The uid and gid of the contestant's processes (and of a grader that must
@@ -54,6 +58,14 @@ struct Outcome {
 // Runs program (argv[0] as given) in the directory cwd with no arguments.
 Outcome Run(const std::string& argv0, const std::string& program,
             const std::string& cwd, const Options& options);
+
+// Runs the library in a forked child as the program's main() does, on the
+// file system fs, as if started as program_path from cwd, and waits for it
+// to end through the real exit (so a case sees what a jury would: the exit
+// status, standard output and the files left).
+Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
+                     testlib::FileSystem& fs, const std::string& stdout_path,
+                     double timeout_seconds = 20);
 
 // The NUL-ended string at addr in the traced process pid.
 std::string ReadString(pid_t pid, uint64_t addr);
