@@ -39,8 +39,8 @@ TEST(HostileDirectory, HardLinkedFilesCountAsMissing) {
       {"time file linked to a root-only file", "secret", "cont/SHUNT.st1",
        "TEST ERROR: Time file not found", -1,
        "Testlib error: Time file not found\r\n"},
-      {"output with a second name of its own", "cont/SHUNT.ki1",
-       "cont/backup", contests::kNoOutput, 7, ""},
+      {"output with a second name of its own", "cont/SHUNT.ki1", "cont/backup",
+       contests::kNoOutput, 7, ""},
       {"jury file with a second name", "jury/SHUNT.ki1", "jury/answer", "", 7,
        ""},
   };

@@ -32,9 +32,8 @@ TEST(ResourceLimits, TooFewDescriptorsStopTheRun) {
   processes::Outcome run = GradeWith(f, options);
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.out,
-            "Runtime error 004 at opening " + f.Path("jury/verseny.dat") +
-                "\r\n");
+  EXPECT_EQ(run.out, "Runtime error 004 at opening " +
+                         f.Path("jury/verseny.dat") + "\r\n");
   EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::kOldResult);
 }
 

@@ -114,9 +114,9 @@ TEST(Signals, IgnoredSignalStaysIgnored) {
     sent = kill(pid, SIGHUP) == 0;
     return true;
   };
-  processes::Outcome run = processes::Run(
-      f.Path("bin/nohup-run"), f.Path("bin/nohup-run"), f.Path("cont"),
-      options);
+  processes::Outcome run =
+      processes::Run(f.Path("bin/nohup-run"), f.Path("bin/nohup-run"),
+                     f.Path("cont"), options);
   ASSERT_EQ(run.error, "");
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.signal, 0);
