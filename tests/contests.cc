@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tests/files.h"
+#include "tests/layouts.h"
 
 namespace contests {
 
@@ -31,15 +32,10 @@ std::vector<std::string> LayOut(e2e::Fixture& f, int tests, bool nem,
 }
 
 std::string Result(const std::vector<std::string>& messages) {
-  std::vector<e2e::Graded> graded;
-  for (const std::string& m : messages)
-    graded.push_back({m.empty() ? "HELYES" : m, 7});
-  return e2e::OneRowResult(graded);
+  return e2e::CorrectTestsResult(static_cast<int>(messages.size()), messages);
 }
 
-std::string AllRight(int tests) {
-  return Result(std::vector<std::string>(static_cast<size_t>(tests)));
-}
+std::string AllRight(int tests) { return e2e::CorrectTestsResult(tests); }
 
 std::string InstallProgram(e2e::Fixture& f, const std::string& dir) {
   const std::string program = f.Path("bin/shunt");

@@ -24,7 +24,7 @@ std::vector<std::string> LayOut(e2e::Fixture& f, int tests, bool nem = false,
 
 // The result file of a one-row task whose test j got messages[j-1] (a
 // point for "HELYES") and ran 7 ticks; an empty message stands for
-// "HELYES".
+// "HELYES". The same as the layouts' CorrectTestsResult.
 std::string Result(const std::vector<std::string>& messages);
 // Every one of tests tests right.
 std::string AllRight(int tests);

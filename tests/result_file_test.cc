@@ -260,12 +260,11 @@ TEST(ResultFile, FailedDirectorySyncKeepsThePublishedResult) {
   const struct {
     const char* what;
     Op op;
-    int nth;  // the directory is opened once to be listed, then to be synced
     int err;
     const char* status;
   } kCases[] = {
-      {"directory not opened", Op::kOpen, 2, EMFILE, "004"},
-      {"failed directory sync", Op::kSync, 1, EIO, "162"},
+      {"directory not opened", Op::kOpen, EMFILE, "004"},
+      {"failed directory sync", Op::kSync, EIO, "162"},
   };
   e2e::Fixture f;
   const std::vector<std::string> inputs = CorrectTests(f, 20);
@@ -273,7 +272,7 @@ TEST(ResultFile, FailedDirectorySyncKeepsThePublishedResult) {
     SCOPED_TRACE(c.what);
     f.Write("cont/SHUNT.grd", kEarlierResult);
     FaultFileSystem faults;
-    faults.FailExactly(c.op, ".", c.nth, c.err);
+    faults.FailExactly(c.op, ".", 1, c.err);
     e2e::Run run = f.GradeInProcess(nullptr, &faults);
     EXPECT_EQ(run.status, atoi(c.status));
     EXPECT_EQ(run.out, std::string("Runtime error ") + c.status +

@@ -112,7 +112,6 @@ TEST(ResultPublication, ExclusiveThenSyncedThenClosedThenRenamed) {
   EXPECT_EQ(f.Read("cont/SHUNT.grd.aaaaaaaa"), "someone else's file\r\n");
   const std::string temp = "SHUNT.grd.bbbbbbbb";
   EXPECT_EQ(f.Read("log"),
-            "open .\n"  // listed for other spellings of the name
             "create excl nofollow SHUNT.grd.aaaaaaaa File exists\n"
             "create excl nofollow " +
                 temp + "\n" + Writes(temp, result.size()) + "sync " + temp +
@@ -129,8 +128,7 @@ TEST(ResultPublication, UnreadableDirectorySyncedThroughItsFileSystem) {
   e2e::Fixture f;
   contests::LayOut(f, 2);
   Recorder recorder(f.Path("log"));
-  // The first open of "." lists the directory; the second would sync it.
-  recorder.FailExactly(FaultFileSystem::Op::kOpen, ".", 2, EACCES);
+  recorder.FailExactly(FaultFileSystem::Op::kOpen, ".", 1, EACCES);
   processes::Outcome run = processes::GradeInChild(
       f.Path("jury/SHUNT"), f.Path("cont"), recorder, f.Path("stdout"));
   EXPECT_EQ(run.status, 0);

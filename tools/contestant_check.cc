@@ -67,6 +67,12 @@ void OpenAsGrader(const std::string& dir, const std::string& name, bool binary,
   std::string path;
   int fd = testlib::OpenExisting(dir, name, testlib::Place::kContestant, binary,
                                  &path);
+  if (fd == -ENOENT && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    // The grading program refuses a file with a second link; opened here
+    // all the same, so the check can say that this is why.
+    fd = open((dir + file->name).c_str(),
+              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
   if (fd >= 0) {
     file->fd = fd;
     fstat(fd, &file->st);
@@ -322,8 +328,8 @@ class DirCheck {
     const std::string result = entry_.name + ".grd";
     const std::string upper = testlib::UpperAscii(result);
     std::vector<std::string> names;
-    testlib::Fs().ListAt(testlib::kCurrentDir,
-                         prefix_.empty() ? "." : prefix_, &names);
+    testlib::Fs().ListAt(testlib::kCurrentDir, prefix_.empty() ? "." : prefix_,
+                         &names);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const std::string upper_name = testlib::UpperAscii(name);
