@@ -120,6 +120,9 @@ Outcome Run(const std::string& argv0, const std::string& program,
     // The program starts with the standard three descriptors only, so a
     // descriptor limit means what it says.
     close_range(3, ~0u, 0);
+    // LeakSanitizer cannot work in a traced process and would fail the
+    // run at its end; a sanitized build checks leaks in its other runs.
+    if (traced) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(124);
     char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
     execv(program.c_str(), args);

@@ -13,6 +13,16 @@
 
 namespace {
 
+// The sanitizers' runtime opens descriptors of its own (a pipe to probe
+// memory, /proc files), so under a tight descriptor limit a sanitized
+// program fails in the runtime, not in the grading; the plain build runs
+// these cases.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 processes::Outcome GradeWith(e2e::Fixture& f, processes::Options options) {
   const std::string program = contests::InstallProgram(f);
   options.stdout_path = f.Path("stdout");
@@ -24,6 +34,8 @@ processes::Outcome GradeWith(e2e::Fixture& f, processes::Options options) {
 // opened. That is a stop (status 4) that leaves the directory as it was.
 // Before, every test was "Nincs output állomány" and the exit status 0.
 TEST(ResourceLimits, TooFewDescriptorsStopTheRun) {
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   e2e::Fixture f;
   std::vector<std::string> names = contests::LayOut(f, 3);
   f.Write("cont/SHUNT.grd", contests::kOldResult);
@@ -42,6 +54,8 @@ TEST(ResourceLimits, TooFewDescriptorsStopTheRun) {
 // graded too. A leak of one descriptor a test would stop the run (before,
 // it turned right answers into "Nincs output állomány").
 TEST(ResourceLimits, EveryTestReleasesItsDescriptors) {
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   int smallest = -1;
   for (int limit = 4; limit <= 16 && smallest < 0; ++limit) {
     e2e::Fixture f;
