@@ -105,7 +105,7 @@ bool IsEntryName(const std::string& bytes, const std::string& line) {
   }
 }
 
-// Reads a train from bytes; nullopt when the reader stops or refuses it.
+// Reads a train from bytes; null when the reader stops or refuses it.
 std::unique_ptr<shunting::Train> TrainOf(const std::string& bytes,
                                          const std::string& name) {
   testlib::TextFile input;
