@@ -415,22 +415,33 @@ TEST(ShuntVerify, ChecksEveryListedTestInOrder) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "SHUNT.be3: missing or unreadable\n"
-            "SHUNT.ki4: missing or unreadable\n"
-            "SHUNT.ki5: \"NEM\", but the train can be shunted\n"
+            "SHUNT.be3: missing or unreadable: the grading program gives test "
+            "3 \"TEST ERROR: Test input not found\"; write the test's input "
+            "there\n"
+            "SHUNT.ki4: missing or unreadable: the grading program gives test "
+            "4 \"TEST ERROR: Test output not found\"; write it: shunt-solve "
+            "jury/SHUNT.be4 > jury/SHUNT.ki4\n"
+            "SHUNT.ki5: \"NEM\", but the train can be shunted: a contestant "
+            "who shunts it is judged wrong; write the moves: shunt-solve "
+            "jury/SHUNT.be5 > jury/SHUNT.ki5\n"
             "SHUNT.be6: warning: car 1 is -1: a car below 0 can never leave, "
             "so no move list shunts this train; keep values in 0..127 unless "
             "that is the test's point\n"
             "SHUNT.ki6: first line \"B1\" asks for moves, but no move list "
-            "can shunt the train\n"
-            "SHUNT.be7: 1001 cars, more than 1000\n"
+            "can shunt the train: no contestant can score; write \"NEM\": "
+            "shunt-solve jury/SHUNT.be6 > jury/SHUNT.ki6\n"
+            "SHUNT.be7: 1001 cars, more than 1000: the grading program gives "
+            "test 7 \"TEST ERROR: Test input has more than 1000 cars\"; a "
+            "train has at most 1000 cars\n"
             "SHUNT.be8: stops the grading program: Runtime error 106 at "
-            "reading jury/SHUNT.be8\n"
+            "reading jury/SHUNT.be8, and no contestant gets a result file; "
+            "correct the number that does not convert\n"
             "SHUNT.ki9: warning: its moves are judged \"HIBA: Sorrendi hiba\"\n"
             "SHUNT.beb: car 1 is 200: the grading program keeps a car's low 8 "
             "bits and reads it as -56; keep values in 0..127\n"
             "SHUNT.kib: first line \"nem\" asks for moves, but no move list "
-            "can shunt the train\n"
+            "can shunt the train: no contestant can score; write \"NEM\": "
+            "shunt-solve jury/SHUNT.beb > jury/SHUNT.kib\n"
             "SHUNT.bec: lines end with line feeds alone: the grading program "
             "reads every car as 0; convert it to CR LF line ends (unix2dos "
             "SHUNT.bec)\n");
@@ -438,23 +449,35 @@ TEST(ShuntVerify, ChecksEveryListedTestInOrder) {
 
 TEST(ShuntVerify, ChecksTheTaskListAsTheGradingProgramReadsIt) {
   const std::string one_test = "3\r\n3 1 2\r\n";
+  const std::string twenty_one =
+      "verseny.dat: SHUNT lists 21 tests, more than 20: the grading program "
+      "stops with exit status 1, grading nobody; a task has at most 20 "
+      "tests\n";
   struct {
     std::string list;  // empty: no verseny.dat
     std::string task;
     int status;
     std::string out;
   } cases[] = {
-      {"", "SHUNT", 1, "verseny.dat: missing or unreadable\n"},
+      {"", "SHUNT", 1,
+       "verseny.dat: missing or unreadable: the grading program writes "
+       "\"verseny.dat file does not exist\" and stops with exit status 1, "
+       "grading nobody; put the task list in jury/\n"},
       {e2e::TaskList("OTHER", "5", 1), "SHUNT", 1,
-       "verseny.dat: no entry for task SHUNT\n"},
-      {e2e::TaskList("SHUNT", "5", 21), "shunt", 1,
-       "verseny.dat: SHUNT lists 21 tests, more than 20\n"},
+       "verseny.dat: no entry for task SHUNT: the grading program writes "
+       "every result file with no test; add an entry for SHUNT\n"},
+      {e2e::TaskList("SHUNT", "5", 21), "shunt", 1, twenty_one},
       {e2e::TaskList("SHUNT", "5", 1, 6), "SHUNT", 1,
-       "verseny.dat: SHUNT lists 6 rows, more than 5\n"},
+       "verseny.dat: SHUNT lists 6 rows, more than 5: the grading program "
+       "stops with exit status 1, grading nobody; a task has at most 5 "
+       "rows\n"},
       {e2e::TaskList("SHUNT", "5", 1, 0), "SHUNT", 1,
-       "verseny.dat: SHUNT lists no row, so no verdict would be written\n"},
+       "verseny.dat: SHUNT lists no row, so no verdict would be written: the "
+       "result file shows only the listed rows; list 1 row (its values one "
+       "per test)\n"},
       {e2e::TaskList("SHUNT", "5", 0), "SHUNT", 1,
-       "verseny.dat: SHUNT lists no test\n"
+       "verseny.dat: SHUNT lists no test: the grading program judges "
+       "nothing; give the number of tests\n"
        "SHUNT.be1: test 1's input, but verseny.dat lists 0 tests: the "
        "grading program never reads it; list 1 test there, or remove it\n"
        "SHUNT.ki1: test 1's expected output, but verseny.dat lists 0 tests: "
@@ -462,7 +485,8 @@ TEST(ShuntVerify, ChecksTheTaskListAsTheGradingProgramReadsIt) {
        "it\n"},
       {e2e::TaskList("SHUNT", "5,0", 1), "SHUNT", 1,
        "verseny.dat: stops the grading program: Runtime error 106 at "
-       "reading jury/verseny.dat\n"},
+       "reading jury/verseny.dat, and no contestant gets a result file; "
+       "correct the number that does not convert\n"},
       // The entry's own spelling names the files; they are found anyway,
       // but the result file takes it too.
       {e2e::TaskList("Shunt", "5", 1), "shunt", 1,
@@ -471,7 +495,7 @@ TEST(ShuntVerify, ChecksTheTaskListAsTheGradingProgramReadsIt) {
        "Shunt.grd, not SHUNT.grd; write SHUNT\n"},
       // A later entry in upper case matches again and counts.
       {"2\r\nSHUNT\r\n5\r\n21\r\n1\r\n1\r\nSHUNT\r\n5\r\n1\r\n1\r\n1\r\n",
-       "SHUNT", 1, "verseny.dat: SHUNT lists 21 tests, more than 20\n"},
+       "SHUNT", 1, twenty_one},
       {"2\r\nSHUNT\r\n5\r\n2\r\n1\r\n1 1\r\nSHUNT\r\n5\r\n1\r\n1\r\n1\r\n",
        "SHUNT", 0, "SHUNT: test set consistent (1 test)\n"},
   };

@@ -34,6 +34,15 @@ std::string Seconds(double s) {
   return text;
 }
 
+// A stop of the grading program, and what it costs: no contestant gets a
+// result file.
+std::string StopsIt(const tools::Stop& stop) {
+  std::string line = "stops the grading program: " + stop.line +
+                     ", and no contestant gets a result file";
+  if (stop.status == 106) line += "; correct the number that does not convert";
+  return line;
+}
+
 std::string Unix2dos(const std::string& name) {
   return "convert it to CR LF line ends (unix2dos " + name + ")";
 }
@@ -286,12 +295,18 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   const char suffix = testlib::kTestSuffixes[t - 1];
   const std::string input_name = task + ".be" + suffix;
   const std::string expected_name = task + ".ki" + suffix;
+  const std::string solve =
+      "shunt-solve " + dir + input_name + " > " + dir + expected_name;
 
   auto train = std::make_unique<shunting::Train>();
   bool have_train = false, input_misread = false;
   testlib::TextFile input;
   if (!testlib::OpenText(input, dir, input_name, /*contestant=*/false)) {
-    report.Problem(input_name, "missing or unreadable");
+    report.Problem(input_name,
+                   "missing or unreadable: the grading program gives test " +
+                       std::to_string(t) + " " +
+                       Message("TEST ERROR: Test input not found") +
+                       "; write the test's input there");
   } else {
     std::optional<std::string> bytes = ReadableBytes(input.fd, kRawLimit);
     try {
@@ -299,9 +314,15 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
         have_train = true;
       else
         report.Problem(input_name,
-                       std::to_string(train->n) + " cars, more than 1000");
+                       std::to_string(train->n) +
+                           " cars, more than 1000: the grading program gives "
+                           "test " +
+                           std::to_string(t) + " " +
+                           Message("TEST ERROR: Test input has more than "
+                                   "1000 cars") +
+                           "; a train has at most 1000 cars");
     } catch (const tools::Stop& stop) {
-      report.Problem(input_name, "stops the grading program: " + stop.line);
+      report.Problem(input_name, StopsIt(stop));
     }
     if (have_train && bytes)
       input_misread = CheckInputBytes(input_name, *bytes, *train, report);
@@ -309,7 +330,11 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
 
   testlib::TextFile expected;
   if (!testlib::OpenText(expected, dir, expected_name, /*contestant=*/false)) {
-    report.Problem(expected_name, "missing or unreadable");
+    report.Problem(expected_name,
+                   "missing or unreadable: the grading program gives test " +
+                       std::to_string(t) + " " +
+                       Message("TEST ERROR: Test output not found") +
+                       "; write it: " + solve);
     return;
   }
   std::optional<std::string> bytes = ReadableBytes(expected.fd, kRawLimit);
@@ -317,7 +342,7 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   try {
     first = testlib::ReadLine(expected);
   } catch (const tools::Stop& stop) {
-    report.Problem(expected_name, "stops the grading program: " + stop.line);
+    report.Problem(expected_name, StopsIt(stop));
     return;
   }
   Finding line_ends =
@@ -330,13 +355,18 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   bool solvable = shunting::Solve(train->values, train->n, nullptr);
   if (first == "NEM") {
     if (solvable)
-      report.Problem(expected_name, "\"NEM\", but the train can be shunted");
+      report.Problem(expected_name,
+                     "\"NEM\", but the train can be shunted: a contestant who "
+                     "shunts it is judged wrong; write the moves: " +
+                         solve);
     return;
   }
   if (!solvable) {
     report.Problem(expected_name, "first line " + Shown(first) +
                                       " asks for moves, but no move list can "
-                                      "shunt the train");
+                                      "shunt the train: no contestant can "
+                                      "score; write \"NEM\": " +
+                                      solve);
     return;
   }
   if (line_ends != Finding::kNone) return;
@@ -548,7 +578,11 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                    Report& report, TaskEntry* entry) {
   testlib::TextFile list;
   if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
-    report.Problem("verseny.dat", "missing or unreadable");
+    report.Problem("verseny.dat",
+                   "missing or unreadable: the grading program writes "
+                   "\"verseny.dat file does not exist\" and stops with exit "
+                   "status 1, grading nobody; put the task list in " +
+                       (dir.empty() ? std::string("./") : dir));
     return false;
   }
   const std::string upper = testlib::UpperAscii(task);
@@ -578,7 +612,7 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
   try {
     found = testlib::ReadTaskList(list, &name, record.get());
   } catch (const tools::Stop& stop) {
-    report.Problem("verseny.dat", "stops the grading program: " + stop.line);
+    report.Problem("verseny.dat", StopsIt(stop));
     return false;
   }
   if (found.entry == testlib::TaskListEntry::kNone) {
@@ -595,18 +629,26 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
         return false;
       }
     }
-    report.Problem("verseny.dat", "no entry for task " + upper);
+    report.Problem("verseny.dat",
+                   "no entry for task " + upper +
+                       ": the grading program writes every result file with "
+                       "no test; add an entry for " +
+                       upper);
     return false;
   }
   if (found.entry == testlib::TaskListEntry::kTooLarge) {
     if (found.tests > testlib::kMaxTests)
-      report.Problem("verseny.dat", found.name + " lists " +
-                                        Count(found.tests, "test") +
-                                        ", more than 20");
+      report.Problem("verseny.dat",
+                     found.name + " lists " + Count(found.tests, "test") +
+                         ", more than 20: the grading program stops with "
+                         "exit status 1, grading nobody; a task has at most "
+                         "20 tests");
     if (found.rows > testlib::kMaxRows)
-      report.Problem(
-          "verseny.dat",
-          found.name + " lists " + Count(found.rows, "row") + ", more than 5");
+      report.Problem("verseny.dat",
+                     found.name + " lists " + Count(found.rows, "row") +
+                         ", more than 5: the grading program stops with exit "
+                         "status 1, grading nobody; a task has at most 5 "
+                         "rows");
     return false;
   }
   *entry = {name, record->test_count, record->row_count, record->time_limit};
@@ -617,13 +659,18 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                        "every file after it, the result file " +
                        name + ".grd, not " + upper + ".grd; write " + upper);
   if (entry->tests <= 0)
-    report.Problem("verseny.dat", entry->name + " lists no test");
+    report.Problem("verseny.dat", entry->name +
+                                      " lists no test: the grading program "
+                                      "judges nothing; give the number of "
+                                      "tests");
   // The check writes its verdict into row 1; the result file shows only the
   // listed rows.
   if (entry->rows <= 0)
-    report.Problem(
-        "verseny.dat",
-        entry->name + " lists no row, so no verdict would be written");
+    report.Problem("verseny.dat",
+                   entry->name +
+                       " lists no row, so no verdict would be written: the "
+                       "result file shows only the listed rows; list 1 row "
+                       "(its values one per test)");
   if (entry->time_limit <= 0)
     report.Problem(
         "verseny.dat",
