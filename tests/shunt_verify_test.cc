@@ -123,9 +123,13 @@ struct Graded {
   const char* result = "cont/SHUNT.grd";
 };
 
-void ExpectGraded(e2e::Fixture& f, const Graded& g) {
+void ExpectGraded(e2e::Fixture& f, const Graded& g,
+                  const std::string& grader = SHUNT_BINARY) {
   if (g.test == 0) return;
-  e2e::Run run = f.Grade(g.link);
+  const std::string program = f.Path(std::string("jury/") + g.link);
+  unlink(program.c_str());
+  ASSERT_EQ(symlink(grader.c_str(), program.c_str()), 0) << program;
+  e2e::Run run = f.Exec(program, program, "cont");
   EXPECT_EQ(run.status, g.status) << run.out;
   if (g.status != 0) return;
   const std::string result = f.Read(g.result);
@@ -601,15 +605,24 @@ void CleanContest(e2e::Fixture& f) {
 }
 
 // What a permission slip needs: the fixture handed to a user who is not
-// root (root opens any file), and the tool run as that user.
+// root (root opens any file), and the tool and the grading program run as
+// that user. They run from copies inside the fixture, which that user may
+// reach wherever the build lies.
 struct AsGrader {
   int uid = -1;  // the tool's user; -1: the caller, who is not root
+  std::string tool = SHUNT_VERIFY_BINARY;
+  std::string grader = SHUNT_BINARY;
 };
 
 AsGrader HandOver(e2e::Fixture& f) {
   if (geteuid() != 0) return {};
+  AsGrader as{kNobody, f.Path("bin/shunt-verify"), f.Path("bin/shunt")};
+  f.Write("bin/shunt-verify", *test_files::ReadFile(SHUNT_VERIFY_BINARY));
+  f.Write("bin/shunt", *test_files::ReadFile(SHUNT_BINARY));
+  chmod(as.tool.c_str(), 0755);
+  chmod(as.grader.c_str(), 0755);
   f.RunAsUser(kNobody, kNobody);
-  return {kNobody};
+  return as;
 }
 
 void MakeLink(e2e::Fixture& f, const std::string& from, const std::string& to) {
@@ -865,10 +878,9 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
     if (s.plant) s.plant(f);
     AsGrader as;
     if (s.as_grader) as = HandOver(f);
-    ToolRun run = RunAs(f, SHUNT_VERIFY_BINARY,
-                        {"--contestants", "jury", "SHUNT", "cont"}, as.uid);
-    // 126: the user could not be taken on; 127: it may not run the tool
-    // (a build directory only root may enter).
+    ToolRun run =
+        RunAs(f, as.tool, {"--contestants", "jury", "SHUNT", "cont"}, as.uid);
+    // 126: the user could not be taken on; 127: it may not run the tool.
     if (as.uid >= 0 && (run.status == 126 || run.status == 127)) {
       skipped += std::string(" \"") + s.slip + "\"";
       continue;
@@ -878,7 +890,7 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
     EXPECT_EQ(run.err, "");
     // The check only reads: the directory is as the slip left it.
     EXPECT_FALSE(f.Exists("cont/SHUNT.grd"));
-    ExpectGraded(f, s.graded);
+    ExpectGraded(f, s.graded, as.grader);
   }
   if (!skipped.empty())
     GTEST_SKIP() << "not run: shunt-verify cannot run as uid " << kNobody
