@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -772,7 +774,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "Time file not found\"; run the contestant's program on test 1 "
        "again\n" +
            one,
-       1},
+       1,
+       {1, "TEST ERROR: Time file not found"}},
       {"a time file the grading user may not write",
        {},
        [](e2e::Fixture& f) { chmod(f.Path("cont/SHUNT.st2").c_str(), 0444); },
@@ -808,7 +811,8 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
        "with more than one link as missing and gives test 2 \"HIBA: Nincs "
        "output állomány\"; run the contestant's program on test 2 again\n" +
            one,
-       1},
+       1,
+       {2, "HIBA: Nincs output \xE1llom\xE1ny"}},
       {"an output the grading user may not read",
        {},
        [](e2e::Fixture& f) { chmod(f.Path("cont/SHUNT.ki1").c_str(), 0); },
@@ -896,6 +900,41 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
     GTEST_SKIP() << "not run: shunt-verify cannot run as uid " << kNobody
                  << " here, so these permission slips went unchecked:"
                  << skipped;
+}
+
+// A program file that is still running may not be opened for writing
+// (ETXTBSY), yet it was handed in: the grading program judges the tests,
+// and the check says nothing of it.
+TEST(ShuntVerifyContestants, ARunningProgramFileWasHandedIn) {
+  e2e::Fixture f;
+  CleanContest(f);
+  auto sleeper = test_files::ReadFile("/bin/sleep");
+  if (!sleeper) GTEST_SKIP() << "no /bin/sleep to run as the program file";
+  f.Write("cont/SHUNT.exe", *sleeper);
+  chmod(f.Path("cont/SHUNT.exe").c_str(), 0755);
+  const std::string exe = f.Path("cont/SHUNT.exe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(exe.c_str(), "SHUNT.exe", "20", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Wait until the kernel has the file as a running program.
+  bool busy = false;
+  for (int i = 0; i < 200 && !busy; ++i) {
+    int fd = open(exe.c_str(), O_RDWR);
+    busy = fd < 0 && errno == ETXTBSY;
+    if (fd >= 0) close(fd);
+    if (!busy) usleep(10000);
+  }
+  ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY,
+                        {"--contestants", "jury", "SHUNT", "cont"});
+  ExpectGraded(f, {1, "HELYES"});
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(busy) << "the program file never ran";
+  EXPECT_EQ(run.out, "cont: ready for grading\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 // Each directory gets its own lines and summary; the worst decides the exit

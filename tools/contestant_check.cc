@@ -67,12 +67,6 @@ void OpenAsGrader(const std::string& dir, const std::string& name, bool binary,
   std::string path;
   int fd = testlib::OpenExisting(dir, name, testlib::Place::kContestant, binary,
                                  &path);
-  if (fd == -ENOENT && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-    // The grading program refuses a file with a second link; opened here
-    // all the same, so the check can say that this is why.
-    fd = open((dir + file->name).c_str(),
-              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  }
   if (fd >= 0) {
     file->fd = fd;
     fstat(fd, &file->st);
