@@ -345,7 +345,10 @@ Where Locate(const std::string& dir, const std::string& name) {
 std::vector<std::string> ListOrStop(int fd, const std::string& dir) {
   std::vector<std::string> names;
   int err = Fs().ListAt(fd, dir.empty() ? "." : dir, &names);
-  if (err < 0 && err != -EACCES && err != -EPERM) {
+  // A directory that is not there, or may not be read, holds no other
+  // spelling.
+  if (err < 0 && err != -EACCES && err != -EPERM && err != -ENOENT &&
+      err != -ENOTDIR) {
     IoStop(ExitStatusForErrno(-err), "reading " + (dir.empty() ? "." : dir));
   }
   return names;
@@ -427,15 +430,26 @@ bool MeansNotOpened(int err, Place place) {
 
 int OpenExisting(const std::string& dir, const std::string& name, Place place,
                  bool binary, std::string* path, FileInfo* info) {
-  const std::string entry = FindEntry(dir, name);
-  *path = dir + entry;
   // O_NONBLOCK keeps a FIFO from blocking the open; the descriptor is then
   // refused below for not being a regular file, so the flag never matters
   // for a read.
   int flags = (binary ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY;
   if (place != Place::kGradingDir) flags |= O_NOFOLLOW;
-  Where at = Locate(dir, entry);
+  // The exact name is tried first, so a well-named file costs its open
+  // alone; only a missing one is looked for in another letter case (the
+  // exact name still wins when the listing has it: a dangling link).
+  *path = dir + name;
+  Where at = Locate(dir, name);
   int fd = Fs().OpenAt(at.fd, at.name, flags, 0);
+  if (fd == -ENOENT) {
+    std::vector<std::string> found = Variants(dir, name);
+    if (!found.empty() &&
+        std::find(found.begin(), found.end(), name) == found.end()) {
+      *path = dir + found.front();
+      at = Locate(dir, found.front());
+      fd = Fs().OpenAt(at.fd, at.name, flags, 0);
+    }
+  }
   if (fd < 0) {
     // A program still running is a program handed in.
     if (fd == -ETXTBSY && place == Place::kContestantProgram) return fd;
