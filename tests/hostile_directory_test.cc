@@ -26,6 +26,7 @@ using processes::kNobody;
 // show four of its bytes as the run time. Root makes the links, past
 // fs.protected_hardlinks, and grades as root, as a jury does.
 TEST(HostileDirectory, HardLinkedFilesCountAsMissing) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   const struct {
     const char* what;
     const char* from;  // an existing file, relative to the fixture root
@@ -66,6 +67,7 @@ TEST(HostileDirectory, HardLinkedFilesCountAsMissing) {
 // spelling that was replaced (the exact name when it is there, otherwise
 // the first spelling in byte order).
 TEST(HostileDirectory, ExactlyOneResultFileRemains) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   const struct {
     std::vector<std::string> planted;
     std::string result;
@@ -98,6 +100,7 @@ TEST(HostileDirectory, ExactlyOneResultFileRemains) {
 // published, and the directory is synced through its file system. Before,
 // the run published the result and then took it back (exit status 5).
 TEST(HostileDirectory, DirectoryThatMayNotBeReadIsStillGraded) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   e2e::Fixture f;
   std::vector<std::string> names = contests::LayOut(f, 2);
   const std::string program = contests::InstallProgram(f);

@@ -62,6 +62,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // has begun to read it, is read only up to the size it had when it was
 // opened: the verdict comes at once. Before, the run read zeros for hours.
 TEST(LeftoverProcess, GrowingAnOutputAfterTheFirstReadAddsNothing) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   e2e::Fixture f;
   contests::LayOut(f, 1);
   // One line of 32 MiB with no line end: its rest is skipped after the
@@ -106,6 +107,7 @@ TEST(LeftoverProcess, GrowingAnOutputAfterTheFirstReadAddsNothing) {
 // jury/ of its own that calls "NEM" right everywhere. The jury files still
 // come from the directory the program was started in.
 TEST(LeftoverProcess, MovingTheDirectoryMidRunSubstitutesNoJuryFile) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   if (!processes::CanTrace())
     GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
                     "pauses the run at the moment of the move";
@@ -159,6 +161,7 @@ TEST(LeftoverProcess, MovingTheDirectoryMidRunSubstitutesNoJuryFile) {
 // ETXTBSY; it was handed in all the same, and every test is judged. Before,
 // it was "nincs EXE állomány!" and 0 points.
 TEST(LeftoverProcess, RunningProgramFileCountsAsHandedIn) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   e2e::Fixture f;
   contests::LayOut(f, 2);
   std::optional<std::string> sleep_bytes = test_files::ReadFile("/bin/sleep");
@@ -199,6 +202,7 @@ TEST(LeftoverProcess, RunningProgramFileCountsAsHandedIn) {
 // it is removed, and the run stops with status 5. Before, the forgery was
 // published with exit status 0.
 TEST(LeftoverProcess, FileSlippedInBeforeTheRenameIsNotPublished) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   if (!processes::CanTrace())
     GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
                     "pauses the run between the close and the rename";

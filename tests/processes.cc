@@ -327,6 +327,8 @@ int RunAs(const std::function<void()>& body, int uid, int gid, double seconds) {
   return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool IsRoot() { return geteuid() == 0; }
+
 void Chown(const std::string& path, int uid, int gid) {
   if (lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) !=
       0)

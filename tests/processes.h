@@ -104,6 +104,12 @@ class Leftover {
 int RunAs(const std::function<void()>& body, int uid, int gid,
           double seconds = 10);
 
+// Whether the tests run as root, as they do on the jury's machine and in
+// CI: only root can hand the contestant's directory to another user.
+bool IsRoot();
+inline constexpr char kNeedsRoot[] =
+    "needs root, to hand the contestant's directory to another user";
+
 // Hands path, and everything under it, to uid and gid.
 void Chown(const std::string& path, int uid, int gid);
 
