@@ -66,4 +66,18 @@ TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
   return result;
 }
 
+std::vector<std::string> ReadTaskNames(TextFile& list) {
+  std::vector<std::string> names;
+  int16_t entries = ReadCount(list);
+  for (int e = 1; e <= entries; ++e) {
+    names.push_back(ReadLine(list));
+    ReadReal(list);
+    SkipLine(list);
+    int16_t tests = ReadCount(list);
+    int16_t rows = ReadCount(list);
+    ReadRows(list, rows, tests, nullptr);
+  }
+  return names;
+}
+
 }  // namespace testlib

@@ -5,6 +5,7 @@
 #define GRADING_TASK_LIST_H_
 
 #include <string>
+#include <vector>
 
 #include "grading/task_record.h"
 #include "grading/text_reader.h"
@@ -41,6 +42,12 @@ struct TaskListResult {
 // when given, takes each match's test count as soon as it is stored.
 TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
                             TaskRecord* record, int16_t* test_count = nullptr);
+
+// Reads every entry of an open task list the way ReadTaskList does and
+// returns each entry's name as written, in the list's order, duplicates
+// included. For the collector, which shows every task: it reads each name's
+// entry through ReadTaskList, so it sees the entry the grading program sees.
+std::vector<std::string> ReadTaskNames(TextFile& list);
 
 // s with the ASCII letters a to z turned into A to Z.
 std::string UpperAscii(std::string s);

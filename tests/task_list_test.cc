@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "grading/task_record.h"
+#include "grading/text_reader.h"
 #include "tests/e2e.h"
 #include "tests/layouts.h"
 #include "tests/verdicts.h"
@@ -164,3 +166,68 @@ TEST(TaskList, TooManyTestsOrRows) {
 }
 
 }  // namespace
+
+// ReadTaskNames: every entry's name, read past exactly as ReadTaskList reads
+// past an entry, so the collector and the grading program agree on where
+// each entry starts.
+namespace testlib {
+namespace {
+
+std::vector<std::string> NamesOf(const std::string& bytes) {
+  e2e::Fixture f;
+  f.Write("jury/verseny.dat", bytes);
+  TextFile list;
+  EXPECT_TRUE(OpenText(list, f.Path("jury/"), "verseny.dat", false));
+  return ReadTaskNames(list);
+}
+
+TEST(TaskNames, EveryEntryInOrder) {
+  struct Case {
+    const char* what;
+    std::string list;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"no entry", e2e::Crlf({"0"}), {}},
+      {"one entry", e2e::TaskList("SHUNT", "5", 3), {"SHUNT"}},
+      {"names as written, duplicates kept, values over several lines",
+       e2e::Crlf({"3", "shunt", "1", "4", "2", "1 1", "1 1", "2 2 2 2",
+                  "Proba ", "2.5", "1", "1", "7", "SHUNT", "5", "2", "1",
+                  "1 1"}),
+       {"shunt", "Proba ", "SHUNT"}},
+      {"an entry too large for the record is still read past",
+       e2e::Crlf({"2", "BIG", "1", "21", "1",
+                  "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "SHUNT", "1",
+                  "1", "1", "3"}),
+       {"BIG", "SHUNT"}},
+      {"a list that ends early gives empty names",
+       e2e::Crlf({"2", "A"}),
+       {"A", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NamesOf(c.list), c.names);
+  }
+}
+
+// Whatever the names pass reads, ReadTaskList on the same bytes finds the
+// values of the entry that the names pass says is there.
+TEST(TaskNames, AgreesWithReadTaskList) {
+  e2e::Fixture f;
+  f.Write("jury/verseny.dat", e2e::Crlf({"2", "A", "1", "2", "1", "1", "2", "B",
+                                         "1", "3", "1", "7 8 9"}));
+  TextFile names_list;
+  ASSERT_TRUE(OpenText(names_list, f.Path("jury/"), "verseny.dat", false));
+  ASSERT_EQ(ReadTaskNames(names_list), (std::vector<std::string>{"A", "B"}));
+  TextFile list;
+  ASSERT_TRUE(OpenText(list, f.Path("jury/"), "verseny.dat", false));
+  std::string name = "B";
+  TaskRecord record;
+  EXPECT_EQ(ReadTaskList(list, &name, &record).entry, TaskListEntry::kFound);
+  EXPECT_EQ(record.test_count, 3);
+  EXPECT_EQ(record.listed_values[1][1], 7);
+  EXPECT_EQ(record.listed_values[1][3], 9);
+}
+
+}  // namespace
+}  // namespace testlib

@@ -1,0 +1,188 @@
+#include "standings/contest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grading/platform.h"
+#include "grading/task_list.h"
+#include "grading/task_record.h"
+#include "grading/text_reader.h"
+#include "standings/scoring.h"
+#include "tools/stop_capture.h"
+
+namespace standings {
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// Only a name the grading program could be linked under names a result
+// file: one path component.
+bool CanNameAFile(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+bool ReadTasks(const std::string& jury_dir, std::vector<Task>* tasks,
+               std::vector<std::string>* warnings, std::string* error) {
+  const std::string dir = WithSlash(jury_dir);
+  // A number in verseny.dat that does not convert stops the grading
+  // program; here it is the collector's error, with the stop's own line.
+  tools::StopCapture capture;
+  try {
+    std::vector<std::string> names;
+    {
+      testlib::TextFile list;
+      if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
+        *error = dir +
+                 "verseny.dat: cannot be read: give the grading "
+                 "directory that holds the task list";
+        return false;
+      }
+      names = testlib::ReadTaskNames(list);
+    }
+    std::set<std::string> seen;
+    for (const std::string& written : names) {
+      std::string name = testlib::UpperAscii(written);
+      if (!seen.insert(name).second) continue;
+      if (!CanNameAFile(written)) {
+        warnings->push_back(dir + "verseny.dat: the task name \"" + written +
+                            "\" cannot name a grading program: left out");
+        continue;
+      }
+      // The record is large (messages of every row and test); one at a time.
+      auto record = std::make_unique<testlib::TaskRecord>();
+      testlib::TextFile list;
+      if (!testlib::OpenText(list, dir, "verseny.dat", false)) {
+        *error = dir + "verseny.dat: cannot be read a second time";
+        return false;
+      }
+      testlib::TaskListResult read =
+          testlib::ReadTaskList(list, &name, record.get());
+      if (read.entry == testlib::TaskListEntry::kTooLarge) {
+        warnings->push_back(
+            dir + "verseny.dat: task " + read.name + " lists " +
+            std::to_string(read.tests) + " tests of " +
+            std::to_string(read.rows) +
+            " rows, more than the grading program takes (20 tests, 5 "
+            "rows): left out");
+        continue;
+      }
+      Task task;
+      task.name = name;
+      task.tests = record->test_count > 0 ? record->test_count : 0;
+      task.rows = record->row_count > 0 ? record->row_count : 0;
+      task.values.resize(static_cast<size_t>(task.rows) * task.tests);
+      for (int i = 1; i <= task.rows; ++i)
+        for (int j = 1; j <= task.tests; ++j)
+          task.values[(i - 1) * task.tests + (j - 1)] =
+              record->listed_values[i][j];
+      task.max_score = MaxScore(task);
+      tasks->push_back(std::move(task));
+    }
+  } catch (const tools::Stop& stop) {
+    *error = dir + "verseny.dat: " + stop.line +
+             ": the grading program stops on it too; mend the task list";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Reads the task's result file in dir into *result.
+void ReadResult(const std::string& dir, const std::string& contestant,
+                const Task& task, TaskResult* result,
+                std::vector<std::string>* warnings) {
+  const std::string file = task.name + ".grd";
+  std::string path;
+  // The contestant's directory is the contestant's: a link or anything
+  // but a regular file is not the grading program's result.
+  int fd = testlib::OpenExisting(dir, file, testlib::Place::kContestant,
+                                 /*binary=*/false, &path);
+  result->path = path;
+  const std::string counts = "; " + task.name + " counts 0 for " + contestant;
+  if (fd < 0) {
+    result->status = ResultStatus::kNoResult;
+    std::string why;
+    if (fd == -ENOENT && testlib::Fs().Exists(path) != 0)
+      why = "no result file" + counts + " (grade this contestant)";
+    else if (fd == -ENOENT || fd == -ELOOP)
+      why = "not a regular file" + counts +
+            " (remove it and grade this contestant)";
+    else
+      why = std::string("cannot be read (") + strerror(-fd) + ")" + counts;
+    warnings->push_back(path + ": " + why);
+    return;
+  }
+  std::string bytes;
+  char buf[16384];
+  int err = 0;
+  for (;;) {
+    long n = testlib::Fs().Read(fd, buf, sizeof buf);
+    if (n < 0) {
+      err = static_cast<int>(-n);
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() > kMaxResultBytes) break;
+  }
+  testlib::Fs().Close(fd);
+  std::string problem;
+  if (err != 0) {
+    result->status = ResultStatus::kNoResult;
+    warnings->push_back(path + ": cannot be read (" + strerror(err) + ")" +
+                        counts);
+    return;
+  }
+  if (bytes.size() > kMaxResultBytes) {
+    problem = "larger than any result file (over " +
+              std::to_string(kMaxResultBytes) + " bytes)";
+  } else if (ParseResult(bytes, task.rows, task.tests, &result->parsed,
+                         &problem)) {
+    result->status = ResultStatus::kOk;
+    result->score = Score(task, result->parsed);
+    return;
+  }
+  result->status = ResultStatus::kDamaged;
+  result->parsed = ParsedResult();
+  warnings->push_back(path + ": damaged result: " + problem + counts +
+                      " (grade this contestant again)");
+}
+
+std::string BaseName(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  size_t slash = dir.rfind('/');
+  return slash == std::string::npos ? dir : dir.substr(slash + 1);
+}
+
+}  // namespace
+
+Contestant ReadContestant(const std::string& dir,
+                          const std::vector<Task>& tasks,
+                          std::vector<std::string>* warnings) {
+  Contestant c;
+  c.dir = dir;
+  c.name = BaseName(dir);
+  c.results.resize(tasks.size());
+  const std::string d = WithSlash(dir);
+  for (size_t t = 0; t < tasks.size(); ++t)
+    ReadResult(d, c.name, tasks[t], &c.results[t], warnings);
+  return c;
+}
+
+}  // namespace standings

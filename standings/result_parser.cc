@@ -1,0 +1,182 @@
+#include "standings/result_parser.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grading/task_record.h"
+#include "grading/text_writer.h"
+
+namespace standings {
+
+namespace {
+
+// Splits the file into lines ended by CR LF, one line at a time.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) : rest_(bytes) {}
+
+  // The next line without its CR LF; false, with *problem set, when the
+  // file ends before it or the line holds a stray CR or LF.
+  bool Next(std::string_view* line, const std::string& what,
+            std::string* problem) {
+    ++number_;
+    size_t end = rest_.find("\r\n");
+    if (end == std::string_view::npos) {
+      if (rest_.find('\n') != std::string_view::npos) {
+        *problem = Where() +
+                   "ends with a line feed alone, not CR LF (was "
+                   "the file converted?)";
+      } else if (rest_.empty()) {
+        *problem = "cut short: ends before " + what + " (line " +
+                   std::to_string(number_) + ")";
+      } else {
+        *problem = "cut short: " + what + " (line " + std::to_string(number_) +
+                   ") has no line end";
+      }
+      return false;
+    }
+    *line = rest_.substr(0, end);
+    rest_.remove_prefix(end + 2);
+    if (line->find_first_of("\r\n") != std::string_view::npos) {
+      *problem = Where() + "a carriage return or line feed inside " + what;
+      return false;
+    }
+    return true;
+  }
+
+  bool AtEnd() const { return rest_.empty(); }
+  std::string Where() const { return "line " + std::to_string(number_) + ": "; }
+
+ private:
+  std::string_view rest_;
+  int number_ = 0;
+};
+
+// The numbers of a line of space-separated decimal integers within
+// [lo, hi]; false when a token is not one.
+bool SplitNumbers(std::string_view line, int64_t lo, int64_t hi,
+                  std::vector<int64_t>* values) {
+  values->clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    bool negative = line[i] == '-';
+    if (negative) ++i;
+    size_t start = i;
+    int64_t v = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+      v = v * 10 + (line[i] - '0');
+      if (v > hi - lo) return false;  // far outside either bound already
+      ++i;
+    }
+    if (i == start || (i < line.size() && line[i] != ' ')) return false;
+    if (negative) v = -v;
+    if (v < lo || v > hi) return false;
+    values->push_back(v);
+  }
+  return true;
+}
+
+std::string Count(size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+bool ParseResult(std::string_view bytes, int rows, int tests,
+                 ParsedResult* result, std::string* problem) {
+  if (bytes.empty()) {
+    *problem = "empty";
+    return false;
+  }
+  result->rows = rows;
+  result->tests = tests;
+  result->points.assign(static_cast<size_t>(rows) * tests, 0);
+  result->messages.assign(static_cast<size_t>(rows) * tests, std::string());
+  result->run_times.assign(tests, 0);
+
+  Lines lines(bytes);
+  std::string_view line;
+  std::vector<int64_t> values;
+  // Every line is compared with what the grading program writes for the
+  // values read from it, so padding, signs and separators must be its own.
+  for (int i = 1; i <= rows; ++i) {
+    std::string what = "the points of row " + std::to_string(i);
+    if (!lines.Next(&line, what, problem)) return false;
+    if (!SplitNumbers(line, INT16_MIN, INT16_MAX, &values)) {
+      *problem = lines.Where() + what + " are not numbers";
+      return false;
+    }
+    if (values.size() != static_cast<size_t>(tests)) {
+      *problem = lines.Where() + what + " hold " +
+                 Count(values.size(), "value") + ", the task lists " +
+                 Count(tests, "test");
+      return false;
+    }
+    std::string written;
+    for (int j = 1; j <= tests; ++j) {
+      written += testlib::FormatNumber(values[j - 1], 3);
+      result->points[(i - 1) * tests + (j - 1)] =
+          static_cast<int16_t>(values[j - 1]);
+    }
+    if (written != line) {
+      *problem = lines.Where() + what + " are not laid out 3 wide";
+      return false;
+    }
+  }
+  for (int j = 1; j <= tests; ++j) {
+    for (int i = 1; i <= rows; ++i) {
+      std::string what = "the message of test " + std::to_string(j) + ", row " +
+                         std::to_string(i);
+      if (!lines.Next(&line, what, problem)) return false;
+      std::string head =
+          testlib::FormatNumber(j, 2) + "." + testlib::FormatNumber(i, 1) + " ";
+      if (line.substr(0, head.size()) != head) {
+        *problem = lines.Where() + "expects \"" + head + "\" to begin " + what;
+        return false;
+      }
+      line.remove_prefix(head.size());
+      if (line.size() > testlib::kMaxMessage) {
+        *problem = lines.Where() + what + " is longer than " +
+                   std::to_string(testlib::kMaxMessage) + " bytes";
+        return false;
+      }
+      result->messages[(i - 1) * tests + (j - 1)] = std::string(line);
+    }
+  }
+  if (!lines.Next(&line, "the run times", problem)) return false;
+  if (!SplitNumbers(line, INT32_MIN, INT32_MAX, &values)) {
+    *problem = lines.Where() + "the run times are not numbers";
+    return false;
+  }
+  if (values.size() != static_cast<size_t>(tests)) {
+    *problem = lines.Where() + "the run times hold " +
+               Count(values.size(), "value") + ", the task lists " +
+               Count(tests, "test");
+    return false;
+  }
+  std::string written;
+  for (int j = 1; j <= tests; ++j) {
+    written += testlib::FormatNumber(values[j - 1], 0) + " ";
+    result->run_times[j - 1] = static_cast<int32_t>(values[j - 1]);
+  }
+  if (written != line) {
+    *problem = lines.Where() +
+               "the run times are not each followed by one "
+               "space";
+    return false;
+  }
+  if (!lines.AtEnd()) {
+    *problem = "more lines than a task of " + Count(tests, "test") + " and " +
+               Count(rows, "row") + " has";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace standings
