@@ -154,19 +154,20 @@ int main(int argc, char** argv) {
 
   for (const std::string& w : warnings) Say("warning: " + w);
 
-  int status = 0;
+  // A file that cannot be written ends the run before the table, so a
+  // script that goes on to publish the page sees the failure.
   if (!csv_path.empty() &&
       !WriteWhole(csv_path, standings::FormatCsv(contest), &error)) {
     Say(error);
-    status = 1;
+    return 1;
   }
   if (!html_path.empty() &&
       !WriteWhole(html_path, standings::FormatHtml(contest), &error)) {
     Say(error);
-    status = 1;
+    return 1;
   }
   if (!WriteStdout(json ? standings::FormatJson(contest)
                         : standings::FormatTable(contest)))
-    status = 1;
-  return status;
+    return 1;
+  return 0;
 }

@@ -29,10 +29,10 @@ class Lines {
                    "ends with a line feed alone, not CR LF (was "
                    "the file converted?)";
       } else if (rest_.empty()) {
-        *problem = "cut short: ends before " + what + " (line " +
-                   std::to_string(number_) + ")";
+        *problem = "cut short: ends before line " + std::to_string(number_) +
+                   " (" + what + ")";
       } else {
-        *problem = "cut short: " + what + " (line " + std::to_string(number_) +
+        *problem = "cut short: line " + std::to_string(number_) + " (" + what +
                    ") has no line end";
       }
       return false;
@@ -82,6 +82,71 @@ bool SplitNumbers(std::string_view line, int64_t lo, int64_t hi,
   return true;
 }
 
+// The value of text when it is exactly how the grading program writes a
+// number with no padding (no "+", no leading zero, no "-0"), within
+// [lo, hi].
+bool Canonical(std::string_view text, int64_t lo, int64_t hi, int64_t* v) {
+  std::vector<int64_t> one;
+  if (!SplitNumbers(text, lo, hi, &one) || one.size() != 1) return false;
+  if (testlib::FormatNumber(one[0], 0) != text) return false;
+  *v = one[0];
+  return true;
+}
+
+// A line of points as the grading program writes it: each value padded to
+// 3 characters, a wider value written in full, nothing between them. A
+// wide value is not cut off from its neighbour by a space (" -51000" is -5
+// and 1000), so the fields are found by trying each width a value of 16
+// bits can take, remembering which positions cannot start the rest.
+class PointFields {
+ public:
+  PointFields(std::string_view line, int count)
+      : line_(line),
+        count_(count),
+        dead_((line.size() + 1) * (count + 1), false) {}
+
+  bool Split(std::vector<int64_t>* values) {
+    values->assign(count_, 0);
+    return From(0, 0, values);
+  }
+
+ private:
+  bool From(size_t p, int k, std::vector<int64_t>* values) {
+    if (k == count_) return p == line_.size();
+    char& dead = dead_[p * (count_ + 1) + k];
+    if (dead) return false;
+    int64_t v;
+    if (p < line_.size() && line_[p] == ' ') {
+      // Padded: exactly 3 characters, the value right-aligned.
+      if (p + 3 <= line_.size()) {
+        std::string_view field = line_.substr(p, 3);
+        size_t digits = field.find_first_not_of(' ');
+        if (digits != std::string_view::npos &&
+            Canonical(field.substr(digits), INT16_MIN, INT16_MAX, &v) &&
+            From(p + 3, k + 1, values)) {
+          (*values)[k] = v;
+          return true;
+        }
+      }
+    } else {
+      // Written in full: 3 to 6 characters ("-32768").
+      for (size_t width = 3; width <= 6 && p + width <= line_.size(); ++width) {
+        if (Canonical(line_.substr(p, width), INT16_MIN, INT16_MAX, &v) &&
+            From(p + width, k + 1, values)) {
+          (*values)[k] = v;
+          return true;
+        }
+      }
+    }
+    dead = true;
+    return false;
+  }
+
+  std::string_view line_;
+  int count_;
+  std::vector<char> dead_;
+};
+
 std::string Count(size_t n, const char* what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -108,26 +173,28 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
   for (int i = 1; i <= rows; ++i) {
     std::string what = "the points of row " + std::to_string(i);
     if (!lines.Next(&line, what, problem)) return false;
-    if (!SplitNumbers(line, INT16_MIN, INT16_MAX, &values)) {
+    if (!SplitNumbers(line, INT16_MIN, INT16_MAX, &values) &&
+        line.find_first_not_of(" -0123456789") != std::string_view::npos) {
       *problem = lines.Where() + what + " are not numbers";
       return false;
     }
-    if (values.size() != static_cast<size_t>(tests)) {
-      *problem = lines.Where() + what + " hold " +
-                 Count(values.size(), "value") + ", the task lists " +
-                 Count(tests, "test");
+    if (!PointFields(line, tests).Split(&values)) {
+      // Say what the line holds when it splits at its spaces at all.
+      std::vector<int64_t> spaced;
+      if (SplitNumbers(line, INT16_MIN, INT16_MAX, &spaced) &&
+          spaced.size() != static_cast<size_t>(tests)) {
+        *problem = lines.Where() + what + " hold " +
+                   Count(spaced.size(), "value") + ", the task lists " +
+                   Count(tests, "test");
+      } else {
+        *problem = lines.Where() + what + " are not " + Count(tests, "number") +
+                   " laid out 3 wide";
+      }
       return false;
     }
-    std::string written;
-    for (int j = 1; j <= tests; ++j) {
-      written += testlib::FormatNumber(values[j - 1], 3);
+    for (int j = 1; j <= tests; ++j)
       result->points[(i - 1) * tests + (j - 1)] =
           static_cast<int16_t>(values[j - 1]);
-    }
-    if (written != line) {
-      *problem = lines.Where() + what + " are not laid out 3 wide";
-      return false;
-    }
   }
   for (int j = 1; j <= tests; ++j) {
     for (int i = 1; i <= rows; ++i) {

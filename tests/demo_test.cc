@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kDemo = std::string(SHUNT_SOURCE_DIR) + "/demo/";
+const std::string kDemo = std::string(SHUNT_SOURCE_DIR) + "/demo/fixture/";
 
 // Copies every file of the demo directory from into the fixture's to.
 void CopyDir(e2e::Fixture& f, const std::string& from, const std::string& to) {
