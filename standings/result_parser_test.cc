@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/e2e.h"
@@ -119,6 +120,67 @@ TEST(ResultParser, Damaged) {
     std::string problem;
     EXPECT_FALSE(ParseResult(c.bytes, 1, 2, &r, &problem));
     EXPECT_EQ(problem, c.problem);
+  }
+}
+
+// The bytes the grading program writes for r, written here independently of
+// the library's writer.
+std::string Written(const ParsedResult& r) {
+  std::string out;
+  char buf[32];
+  for (int i = 1; i <= r.rows; ++i) {
+    for (int j = 1; j <= r.tests; ++j) {
+      snprintf(buf, sizeof buf, "%3d", r.Points(i, j));
+      out += buf;
+    }
+    out += "\r\n";
+  }
+  for (int j = 1; j <= r.tests; ++j)
+    for (int i = 1; i <= r.rows; ++i) {
+      snprintf(buf, sizeof buf, "%2d.%d ", j, i);
+      out += buf + r.Message(i, j) + "\r\n";
+    }
+  for (int j = 1; j <= r.tests; ++j)
+    out += std::to_string(r.run_times[j - 1]) + " ";
+  return out + "\r\n";
+}
+
+// Whatever the bytes, a file that parses is exactly what the grading
+// program writes for the values read from it: cut at every byte, and with
+// every byte of it changed to a few others, a good file either parses back
+// to itself or is damaged; it never yields other values.
+TEST(ResultParser, ParsesOnlyWhatWritesBack) {
+  const std::string good =
+      Crlf({"  1  0100-10", "  0  1 -5  0", " 1.1 HELYES", " 1.2 x",
+            " 2.1 HIBA: Hib\xA0s", " 2.2 ", " 3.1 a b", " 3.2 c", " 4.1 d",
+            " 4.2 e", "12 999 -1 0 "});
+  ParsedResult r;
+  std::string problem;
+  ASSERT_TRUE(ParseResult(good, 2, 4, &r, &problem)) << problem;
+  ASSERT_EQ(Written(r), good);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    std::string bytes = good.substr(0, cut);
+    EXPECT_FALSE(ParseResult(bytes, 2, 4, &r, &problem))
+        << test_files::Escape(bytes);
+  }
+  int parsed = 0;
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (char to : {' ', '0', '1', '9', '-', '+', '\r', '\n', 'x', '\0'}) {
+      std::string bytes = good;
+      if (bytes[at] == to) continue;
+      bytes[at] = to;
+      if (!ParseResult(bytes, 2, 4, &r, &problem)) continue;
+      ++parsed;
+      EXPECT_EQ(Written(r), bytes) << test_files::Escape(bytes);
+    }
+  }
+  EXPECT_GT(parsed, 0);  // the changes inside messages and numbers
+  for (int rows = 0; rows <= 3; ++rows) {
+    for (int tests = 0; tests <= 5; ++tests) {
+      if (rows == 2 && tests == 4) continue;
+      EXPECT_FALSE(ParseResult(good, rows, tests, &r, &problem))
+          << rows << " rows, " << tests << " tests";
+    }
   }
 }
 
