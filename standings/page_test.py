@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end checks of shunt-standings' files, read back by independent
 readers: the CSV by Python's csv module, the page by headless Chromium
-(the DOM it built, and a screenshot that must show the verdict colours).
+(the DOM it built, a screenshot that must show the verdict colours, and
+the page printed to PDF).
 
 Usage: page_test.py csv|browser SHUNT_STANDINGS
 Exit status 0 passed, 1 failed, 77 skipped (no browser here; says why)."""
@@ -9,6 +10,7 @@ Exit status 0 passed, 1 failed, 77 skipped (no browser here; says why)."""
 import csv
 import html.parser
 import os
+import re
 import shutil
 import signal
 import struct
@@ -294,6 +296,19 @@ def check_browser(binary, root):
     print("screenshot %dx%d: %d colours, %.0f%% not white, every verdict "
           "colour present" % (width, height, len(colours),
                               100.0 * (total - white) / total))
+
+    # In print: A4 landscape, the standings on the first page and the task's
+    # grid on a page of its own.
+    pdf_path = os.path.join(root, "standings.pdf")
+    run_browser(cmd + ["--no-pdf-header-footer", "--print-to-pdf=" + pdf_path,
+                       url])
+    pdf = open(pdf_path, "rb").read()
+    pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+    boxes = set(re.findall(rb"/MediaBox\s*\[([^\]]*)\]", pdf))
+    check(pages == 2, "printed on %d pages, not 2" % pages)
+    check(all(float(b.split()[2]) > float(b.split()[3]) for b in boxes),
+          "printed upright, not landscape: %r" % boxes)
+    print("printed: %d landscape pages" % pages)
 
 
 def main():
