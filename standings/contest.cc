@@ -124,7 +124,8 @@ void ReadResult(const std::string& dir, const std::string& contestant,
       why = "not a regular file" + counts +
             " (remove it and grade this contestant)";
     else
-      why = std::string("cannot be read (") + strerror(-fd) + ")" + counts;
+      why = std::string("cannot be read (") + strerror(-fd) + ")" + counts +
+            " (let the collector's user read it)";
     warnings->push_back(path + ": " + why);
     return;
   }
@@ -146,7 +147,7 @@ void ReadResult(const std::string& dir, const std::string& contestant,
   if (err != 0) {
     result->status = ResultStatus::kNoResult;
     warnings->push_back(path + ": cannot be read (" + strerror(err) + ")" +
-                        counts);
+                        counts + " (grade this contestant again)");
     return;
   }
   if (bytes.size() > kMaxResultBytes) {
