@@ -2,11 +2,8 @@
 // in a temporary folder, shunt-standings run on them, its standard output,
 // standard error and exit status compared byte for byte.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -21,42 +18,11 @@ using e2e::Crlf;
 // Past the largest result file the collector reads.
 constexpr size_t standings_test_big_bytes = 70 * 1024;
 
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Output = e2e::ToolRun;
 
 // Runs the collector with args from the fixture's root.
 Output Collect(e2e::Fixture& f, const std::vector<std::string>& args) {
-  const std::string out_path = f.Path("collector.out");
-  const std::string err_path = f.Path("collector.err");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(f.root().c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv = {const_cast<char*>("shunt-standings")};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SHUNT_STANDINGS_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Output o;
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = test_files::ReadFile(out_path).value_or("<missing>");
-  o.err = test_files::ReadFile(err_path).value_or("<missing>");
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
-  return o;
+  return e2e::RunTool(f, SHUNT_STANDINGS_BINARY, args);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -92,9 +92,13 @@ void CleanJury(e2e::Fixture& f) {
   f.Symlink(SHUNT_BINARY, "jury/SHUNT");
 }
 
-// Copies demo/<relative> into the fixture under the same name.
-void CopyDemo(e2e::Fixture& f, const std::string& relative) {
-  const std::string from = SHUNT_SOURCE_DIR "/demo/" + relative + "/";
+// Copies demo/<source> into the fixture's relative; by default source is
+// the graded-files fixture's directory of that name.
+void CopyDemo(e2e::Fixture& f, const std::string& relative,
+              const std::string& source = "") {
+  const std::string from = SHUNT_SOURCE_DIR "/demo/" +
+                           (source.empty() ? "fixture/" + relative : source) +
+                           "/";
   const std::vector<std::string> names = *test_files::ListDir(from);
   for (const std::string& name : names)
     f.Write(relative + "/" + name, *test_files::ReadFile(from + name));
@@ -581,13 +585,24 @@ TEST(ShuntVerify, ComparesTheProgramWithTheGraderNamed) {
   EXPECT_EQ(other.status, 1);
 }
 
+// Both of the demo's juries: the live contest's and the graded fixture's.
 TEST(ShuntVerify, PassesTheDemoJury) {
-  e2e::Fixture f;
-  CopyDemo(f, "jury");
-  f.Symlink(SHUNT_BINARY, "jury/SHUNT");
-  ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
-  EXPECT_EQ(run.out, "SHUNT: test set consistent (10 tests)\n");
-  EXPECT_EQ(run.status, 0);
+  const struct {
+    const char* source;
+    const char* out;
+  } juries[] = {
+      {"jury", "SHUNT: test set consistent (12 tests)\n"},
+      {"fixture/jury", "SHUNT: test set consistent (10 tests)\n"},
+  };
+  for (const auto& jury : juries) {
+    SCOPED_TRACE(jury.source);
+    e2e::Fixture f;
+    CopyDemo(f, "jury", jury.source);
+    f.Symlink(SHUNT_BINARY, "jury/SHUNT");
+    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
+    EXPECT_EQ(run.out, jury.out);
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 // A grading directory of two tests and a contestant's directory that
