@@ -6,11 +6,31 @@
 #include <vector>
 
 #include "grading/task_record.h"
-#include "grading/text_writer.h"
 
 namespace standings {
 
 namespace {
+
+// Which line of the file is meant: its part and, for points and messages,
+// its row and test. Named in words only when something is wrong with it.
+struct Part {
+  enum Kind { kPoints, kMessage, kRunTimes } kind;
+  int row = 0;
+  int test = 0;
+};
+
+std::string Describe(const Part& part) {
+  switch (part.kind) {
+    case Part::kPoints:
+      return "the points of row " + std::to_string(part.row);
+    case Part::kMessage:
+      return "the message of test " + std::to_string(part.test) + ", row " +
+             std::to_string(part.row);
+    case Part::kRunTimes:
+      break;
+  }
+  return "the run times";
+}
 
 // Splits the file into lines ended by CR LF, one line at a time.
 class Lines {
@@ -19,8 +39,7 @@ class Lines {
 
   // The next line without its CR LF; false, with *problem set, when the
   // file ends before it or the line holds a stray CR or LF.
-  bool Next(std::string_view* line, const std::string& what,
-            std::string* problem) {
+  bool Next(std::string_view* line, const Part& part, std::string* problem) {
     ++number_;
     size_t end = rest_.find("\r\n");
     if (end == std::string_view::npos) {
@@ -30,17 +49,21 @@ class Lines {
                    "the file converted?)";
       } else if (rest_.empty()) {
         *problem = "cut short: ends before line " + std::to_string(number_) +
-                   " (" + what + ")";
+                   " (" + Describe(part) + ")";
       } else {
-        *problem = "cut short: line " + std::to_string(number_) + " (" + what +
-                   ") has no line end";
+        *problem = "cut short: line " + std::to_string(number_) + " (" +
+                   Describe(part) + ") has no line end";
       }
       return false;
     }
     *line = rest_.substr(0, end);
     rest_.remove_prefix(end + 2);
-    if (line->find_first_of("\r\n") != std::string_view::npos) {
-      *problem = Where() + "a carriage return or line feed inside " + what;
+    // Two scans of memchr; find_first_of would test every byte against
+    // the set one call at a time.
+    if (line->find('\r') != std::string_view::npos ||
+        line->find('\n') != std::string_view::npos) {
+      *problem =
+          Where() + "a carriage return or line feed inside " + Describe(part);
       return false;
     }
     return true;
@@ -86,10 +109,21 @@ bool SplitNumbers(std::string_view line, int64_t lo, int64_t hi,
 // number with no padding (no "+", no leading zero, no "-0"), within
 // [lo, hi].
 bool Canonical(std::string_view text, int64_t lo, int64_t hi, int64_t* v) {
-  std::vector<int64_t> one;
-  if (!SplitNumbers(text, lo, hi, &one) || one.size() != 1) return false;
-  if (testlib::FormatNumber(one[0], 0) != text) return false;
-  *v = one[0];
+  size_t i = 0;
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  if (i == text.size() || (text[i] == '0' && text.size() > i + 1) ||
+      (negative && text[i] == '0'))
+    return false;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > hi - lo) return false;
+  }
+  if (negative) value = -value;
+  if (value < lo || value > hi) return false;
+  *v = value;
   return true;
 }
 
@@ -159,6 +193,13 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
     *problem = "empty";
     return false;
   }
+  // The grading program's own limits; beyond them the message lines' test
+  // and row numbers would no longer be 2 and 1 wide.
+  if (rows < 0 || rows > 9 || tests < 0 || tests > 99) {
+    *problem = "no grading program writes " + Count(tests, "test") + " of " +
+               Count(rows, "row");
+    return false;
+  }
   result->rows = rows;
   result->tests = tests;
   result->points.assign(static_cast<size_t>(rows) * tests, 0);
@@ -168,14 +209,13 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
   Lines lines(bytes);
   std::string_view line;
   std::vector<int64_t> values;
-  // Every line is compared with what the grading program writes for the
-  // values read from it, so padding, signs and separators must be its own.
+  // Every line must be what the grading program writes for the values read
+  // from it, so padding, signs and separators must be its own.
   for (int i = 1; i <= rows; ++i) {
-    std::string what = "the points of row " + std::to_string(i);
-    if (!lines.Next(&line, what, problem)) return false;
-    if (!SplitNumbers(line, INT16_MIN, INT16_MAX, &values) &&
-        line.find_first_not_of(" -0123456789") != std::string_view::npos) {
-      *problem = lines.Where() + what + " are not numbers";
+    const Part part{Part::kPoints, i, 0};
+    if (!lines.Next(&line, part, problem)) return false;
+    if (line.find_first_not_of(" -0123456789") != std::string_view::npos) {
+      *problem = lines.Where() + Describe(part) + " are not numbers";
       return false;
     }
     if (!PointFields(line, tests).Split(&values)) {
@@ -183,12 +223,12 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
       std::vector<int64_t> spaced;
       if (SplitNumbers(line, INT16_MIN, INT16_MAX, &spaced) &&
           spaced.size() != static_cast<size_t>(tests)) {
-        *problem = lines.Where() + what + " hold " +
+        *problem = lines.Where() + Describe(part) + " hold " +
                    Count(spaced.size(), "value") + ", the task lists " +
                    Count(tests, "test");
       } else {
-        *problem = lines.Where() + what + " are not " + Count(tests, "number") +
-                   " laid out 3 wide";
+        *problem = lines.Where() + Describe(part) + " are not " +
+                   Count(tests, "number") + " laid out 3 wide";
       }
       return false;
     }
@@ -198,25 +238,29 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
   }
   for (int j = 1; j <= tests; ++j) {
     for (int i = 1; i <= rows; ++i) {
-      std::string what = "the message of test " + std::to_string(j) + ", row " +
-                         std::to_string(i);
-      if (!lines.Next(&line, what, problem)) return false;
-      std::string head =
-          testlib::FormatNumber(j, 2) + "." + testlib::FormatNumber(i, 1) + " ";
-      if (line.substr(0, head.size()) != head) {
-        *problem = lines.Where() + "expects \"" + head + "\" to begin " + what;
+      const Part part{Part::kMessage, i, j};
+      if (!lines.Next(&line, part, problem)) return false;
+      // " 2.1 ", or "10.1 ": the test 2 wide, the row 1 wide.
+      const char head[] = {j < 10 ? ' ' : static_cast<char>('0' + j / 10),
+                           static_cast<char>('0' + j % 10), '.',
+                           static_cast<char>('0' + i), ' '};
+      if (line.substr(0, sizeof head) != std::string_view(head, sizeof head)) {
+        *problem = lines.Where() + "expects \"" +
+                   std::string(head, sizeof head) + "\" to begin " +
+                   Describe(part);
         return false;
       }
-      line.remove_prefix(head.size());
+      line.remove_prefix(sizeof head);
       if (line.size() > testlib::kMaxMessage) {
-        *problem = lines.Where() + what + " is longer than " +
+        *problem = lines.Where() + Describe(part) + " is longer than " +
                    std::to_string(testlib::kMaxMessage) + " bytes";
         return false;
       }
-      result->messages[(i - 1) * tests + (j - 1)] = std::string(line);
+      result->messages[(i - 1) * tests + (j - 1)].assign(line);
     }
   }
-  if (!lines.Next(&line, "the run times", problem)) return false;
+  const Part times{Part::kRunTimes};
+  if (!lines.Next(&line, times, problem)) return false;
   if (!SplitNumbers(line, INT32_MIN, INT32_MAX, &values)) {
     *problem = lines.Where() + "the run times are not numbers";
     return false;
@@ -227,15 +271,23 @@ bool ParseResult(std::string_view bytes, int rows, int tests,
                Count(tests, "test");
     return false;
   }
-  std::string written;
+  // Each run time exactly as written with width 0, then one space.
+  size_t at = 0;
   for (int j = 1; j <= tests; ++j) {
-    written += testlib::FormatNumber(values[j - 1], 0) + " ";
-    result->run_times[j - 1] = static_cast<int32_t>(values[j - 1]);
+    size_t space = line.find(' ', at);
+    int64_t v;
+    if (space == std::string_view::npos ||
+        !Canonical(line.substr(at, space - at), INT32_MIN, INT32_MAX, &v)) {
+      *problem =
+          lines.Where() + "the run times are not each followed by one space";
+      return false;
+    }
+    result->run_times[j - 1] = static_cast<int32_t>(v);
+    at = space + 1;
   }
-  if (written != line) {
-    *problem = lines.Where() +
-               "the run times are not each followed by one "
-               "space";
+  if (at != line.size()) {
+    *problem =
+        lines.Where() + "the run times are not each followed by one space";
     return false;
   }
   if (!lines.AtEnd()) {
