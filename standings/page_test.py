@@ -216,7 +216,9 @@ def chromium_command(profile):
     cmd = [browser, "--headless", "--disable-gpu", "--disable-quic",
            "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync",
-           "--user-data-dir=" + profile]
+           "--user-data-dir=" + profile,
+           # Containers often give /dev/shm only 64 MiB.
+           "--disable-dev-shm-usage"]
     # Chromium's own sandbox needs user namespaces that root in a container
     # is refused; as any other user it keeps its sandbox.
     if os.geteuid() == 0:
