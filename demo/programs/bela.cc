@@ -1,8 +1,8 @@
-// Bela: the usual mistakes. A car goes onto the first track it fits on, not
-// the best one, so some trains that can be shunted get NEM; a negative car
-// is never thought of; and the tracks are emptied one after the other
-// instead of smallest front first, so the outgoing train is out of order
-// whenever the tracks' values interleave.
+// Bela: the usual mistakes. A car goes only onto a track whose last car is
+// smaller, never onto an equal one, so a train with equal cars can seem to
+// need a fourth track and gets NEM; and the tracks are emptied one after
+// the other instead of smallest front first, so the outgoing train is out
+// of order whenever the tracks' values interleave.
 #include <cstdio>
 #include <vector>
 
@@ -15,7 +15,7 @@ int main() {
     int c = 0;
     if (scanf("%d", &c) != 1) c = 0;
     int t = 0;
-    while (t < 3 && !tracks[t].empty() && tracks[t].back() > c) ++t;
+    while (t < 3 && !tracks[t].empty() && tracks[t].back() >= c) ++t;
     if (t == 3) {
       puts("NEM");
       return 0;

@@ -56,7 +56,8 @@ std::string Compile(const e2e::Fixture& f, const std::string& source,
   return "";
 }
 
-const char kJury[] = SHUNT_SOURCE_DIR "/demo/jury";
+// The graded-files fixture's jury: ten tests, a 5-second limit.
+const char kJury[] = SHUNT_SOURCE_DIR "/demo/fixture/jury";
 
 TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
   e2e::Fixture f;
