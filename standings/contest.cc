@@ -115,11 +115,15 @@ void ReadResult(const std::string& dir, const std::string& contestant,
   if (fd < 0) {
     result->status = ResultStatus::kNoResult;
     std::string why;
-    if (fd == -ENOENT && testlib::Fs().Exists(path) != 0)
+    testlib::FileInfo info;
+    if (fd == -ENOENT &&
+        testlib::Fs().StatAt(testlib::kCurrentDir, path, &info) != 0)
       why = "no result file" + counts + " (grade this contestant)";
     else if (fd == -ENOENT || fd == -ELOOP)
-      why = "not a regular file" + counts +
-            " (remove it and grade this contestant)";
+      why =
+          "not a regular file of one link, as the grading program "
+          "writes it" +
+          counts + " (remove it and grade this contestant)";
     else
       why = std::string("cannot be read (") + strerror(-fd) + ")" + counts +
             " (let the collector's user read it)";

@@ -17,6 +17,7 @@
 #include "standings/scoring.h"
 #include "standings/shown_text.h"
 #include "standings/table.h"
+#include "tools/stop_capture.h"
 
 namespace {
 
@@ -147,9 +148,18 @@ int main(int argc, char** argv) {
     }
   }
   contest.contestants.reserve(operands.size() - 1);
-  for (size_t k = 1; k < operands.size(); ++k)
-    contest.contestants.push_back(
-        standings::ReadContestant(operands[k], contest.tasks, &warnings));
+  try {
+    // A failure that is not the file's (out of descriptors, a device
+    // error) stops the grading library; here it ends the collector with
+    // the library's own line, and no standings from part of the contest.
+    tools::StopCapture capture;
+    for (size_t k = 1; k < operands.size(); ++k)
+      contest.contestants.push_back(
+          standings::ReadContestant(operands[k], contest.tasks, &warnings));
+  } catch (const tools::Stop& stop) {
+    Say(stop.line + ": no standings written; mend the cause and run again");
+    return 1;
+  }
   standings::Rank(&contest);
 
   for (const std::string& w : warnings) Say("warning: " + w);

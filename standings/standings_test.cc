@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -178,17 +179,24 @@ TEST(Standings, BadResultFiles) {
        "the file converted?); SHUNT counts 0 for g-line-feeds (grade this "
        "contestant again)"},
       {"h-link", "", "no result",
-       "not a regular file; SHUNT counts 0 for h-link (remove it and grade "
+       "not a regular file of one link, as the grading program writes it; "
+       "SHUNT counts 0 for h-link (remove it and grade "
        "this contestant)"},
       {"i-directory", "", "no result",
-       "not a regular file; SHUNT counts 0 for i-directory (remove it and "
+       "not a regular file of one link, as the grading program writes it; "
+       "SHUNT counts 0 for i-directory (remove it and "
        "grade this contestant)"},
       {"j-fifo", "", "no result",
-       "not a regular file; SHUNT counts 0 for j-fifo (remove it and grade "
+       "not a regular file of one link, as the grading program writes it; "
+       "SHUNT counts 0 for j-fifo (remove it and grade "
        "this contestant)"},
-      {"k-huge", big, "damaged result",
+      {"k2-hard-link", "", "no result",
+       "not a regular file of one link, as the grading program writes it; "
+       "SHUNT counts 0 for k2-hard-link (remove it and grade this "
+       "contestant)"},
+      {"l-huge", big, "damaged result",
        "damaged result: larger than any result file (over 65536 bytes); "
-       "SHUNT counts 0 for k-huge (grade this contestant again)"},
+       "SHUNT counts 0 for l-huge (grade this contestant again)"},
   };
   std::vector<std::string> args = {"jury"};
   std::string want_err;
@@ -203,6 +211,12 @@ TEST(Standings, BadResultFiles) {
       f.MakeDir(dir + "/SHUNT.grd");
     } else if (name == "j-fifo") {
       f.MakeFifo(dir + "/SHUNT.grd");
+    } else if (name == "k2-hard-link") {
+      // A second name of a file elsewhere, such as a jury's file.
+      f.Write("elsewhere/linked.grd", good);
+      ASSERT_EQ(link(f.Path("elsewhere/linked.grd").c_str(),
+                     f.Path(dir + "/SHUNT.grd").c_str()),
+                0);
     } else if (name != "b-missing") {
       f.Write(dir + "/SHUNT.grd", c.bytes);
     }
