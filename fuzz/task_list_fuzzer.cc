@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "grading/platform.h"
 #include "grading/result_file.h"
 #include "grading/start_up.h"
 #include "grading/task_record.h"
@@ -359,6 +360,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const fuzz::Stop& stop) {
     status = stop.status;
   }
+  // The grading directory stays open for the whole run by design: the
+  // descriptor counted is any other.
+  testlib::UnpinDirectories();
   Compare("open descriptors", fuzz::OpenDescriptors(), descriptors);
 
   Compare("exit status (-1: returned)", status, ref.status);
