@@ -88,7 +88,10 @@ TEST(LeftoverProcess, GrowingAnOutputAfterTheFirstReadAddsNothing) {
         _exit(0);
       },
       kNobody, kNobody);
-  ASSERT_TRUE(grower.ready());
+  if (!grower.ready())
+    GTEST_SKIP() << "the contestant's process cannot watch its output for "
+                    "the first read (inotify): exit status "
+                 << grower.Wait();
   e2e::Run run = f.Grade("SHUNT", 15);
   EXPECT_FALSE(run.timed_out) << "the run read what the file grew by";
   EXPECT_EQ(run.status, 0);
