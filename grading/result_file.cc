@@ -49,11 +49,11 @@ int CreateTemporary(Publication& pub) {
     // a long name gives up its tail to the random part.
     std::string name = pub.target.substr(0, kNameMax - 1 - sizeof bytes) + ".";
     for (unsigned char b : bytes) name += kChars[b % 36];
-    // 0666 lets the umask decide, as for any file the jury creates, so a
-    // collector running as another user can read the result.
     // A signal between the creation and the recording of the name would
     // leave the file behind, so the two happen with the signals held.
     BlockSignals(true);
+    // 0666 lets the umask decide, as for any file the jury creates, so a
+    // collector running as another user can read the result.
     int fd = Fs().Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       pub.temporary = name;
