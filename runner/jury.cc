@@ -1,0 +1,159 @@
+#include "runner/jury.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "grading/platform.h"
+#include "grading/task_list.h"
+#include "grading/task_record.h"
+#include "grading/text_file.h"
+#include "tools/stop_capture.h"
+
+namespace runner {
+
+namespace {
+
+struct Entry {
+  testlib::TaskListEntry found = testlib::TaskListEntry::kNone;
+  std::string name;
+  double time_limit = 0;
+  int tests = 0;
+  int rows = 0;
+};
+
+// Reads dir/verseny.dat with the grading program's own reader, as the
+// grading program linked as `task` would. Returns an empty string or the
+// failure.
+std::string ReadEntry(const std::string& dir, const std::string& task,
+                      Entry* entry) {
+  testlib::TextFile list;
+  if (!testlib::OpenText(list, dir + "/", "verseny.dat", /*contestant=*/false))
+    return dir +
+           "/verseny.dat: missing or unreadable; put the task list in "
+           "the jury directory";
+  std::string name = testlib::UpperAscii(task);
+  auto record = std::make_unique<testlib::TaskRecord>();
+  testlib::TaskListResult read;
+  try {
+    tools::StopCapture capture;
+    read = testlib::ReadTaskList(list, &name, record.get());
+  } catch (const tools::Stop& stop) {
+    return dir + "/verseny.dat: the grading program would stop on it (" +
+           stop.line + "); fix the task list";
+  }
+  entry->found = read.entry;
+  if (read.entry == testlib::TaskListEntry::kTooLarge) {
+    entry->name = read.name;
+    entry->tests = read.tests;
+    entry->rows = read.rows;
+    return "";
+  }
+  entry->name = name;
+  entry->time_limit = record->time_limit;
+  entry->tests = record->test_count;
+  entry->rows = record->row_count;
+  return "";
+}
+
+// The tasks of the grading programs in dir: every executable file there
+// (links followed) whose name, read as the grading program reads its own,
+// is a task of the task list.
+std::string TaskFromLink(const std::string& dir, std::string* task) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return "cannot read the jury directory " + dir;
+  std::set<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    std::string path = dir + "/" + e->d_name;
+    struct stat st;
+    if (e->d_name[0] == '.' || stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
+      continue;
+    names.insert(TaskFromProgramName(e->d_name));
+  }
+  closedir(d);
+  std::set<std::string> tasks;
+  for (const std::string& name : names) {
+    Entry entry;
+    if (ReadEntry(dir, name, &entry).empty() &&
+        entry.found != testlib::TaskListEntry::kNone)
+      tasks.insert(testlib::UpperAscii(entry.name));
+  }
+  if (tasks.size() == 1) {
+    *task = *tasks.begin();
+    return "";
+  }
+  if (tasks.empty())
+    return dir +
+           ": no grading program named after a task of verseny.dat; "
+           "link it there (ln -s /path/to/shunt " +
+           dir + "/SHUNT) or give --task NAME";
+  std::string list;
+  for (const std::string& t : tasks) list += (list.empty() ? "" : ", ") + t;
+  return dir + ": grading programs for several tasks (" + list +
+         "); give --task NAME";
+}
+
+}  // namespace
+
+std::string TaskFromProgramName(const std::string& name) {
+  std::string base = name;
+  if (base.size() >= 4 && base[base.size() - 4] == '.')
+    base.resize(base.size() - 4);
+  return testlib::UpperAscii(base);
+}
+
+std::string LoadJury(const std::string& dir, const std::string& task,
+                     Jury* jury) {
+  jury->dir = dir;
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return dir +
+           ": no such jury directory; give the directory that holds "
+           "verseny.dat and the test files";
+  std::string name = task;
+  if (name.empty()) {
+    std::string failure = TaskFromLink(dir, &name);
+    if (!failure.empty()) return failure;
+  }
+  Entry entry;
+  std::string failure = ReadEntry(dir, name, &entry);
+  if (!failure.empty()) return failure;
+  if (entry.found == testlib::TaskListEntry::kNone)
+    return dir + "/verseny.dat: no entry for task " +
+           testlib::UpperAscii(name) + "; add one or give the right --task";
+  if (entry.found == testlib::TaskListEntry::kTooLarge)
+    return dir + "/verseny.dat: task " + entry.name + " lists " +
+           std::to_string(entry.tests) + " tests and " +
+           std::to_string(entry.rows) +
+           " rows, more than the grading program takes (20 tests, 5 rows); "
+           "fix its entry";
+  if (entry.tests <= 0)
+    return dir + "/verseny.dat: task " + entry.name +
+           " has no test; give its test count";
+  jury->task = entry.name;
+  jury->time_limit = entry.time_limit;
+  jury->tests = entry.tests;
+  jury->inputs.clear();
+  for (int t = 1; t <= entry.tests; ++t) {
+    std::string input = entry.name + ".be" + testlib::kTestSuffixes[t - 1];
+    std::string path;
+    int fd =
+        testlib::OpenExisting(dir + "/", input, testlib::Place::kGradingDir,
+                              /*binary=*/false, &path);
+    if (fd < 0)
+      return dir + "/" + input + ": missing or unreadable; add test " +
+             std::to_string(t) +
+             "'s input or lower the test count in "
+             "verseny.dat";
+    close(fd);
+    jury->inputs.push_back(path);
+  }
+  return "";
+}
+
+}  // namespace runner

@@ -1,0 +1,325 @@
+// shunt-run: runs every contestant's program on every test of a task, each
+// run in its own sandbox, and leaves in each contestant's directory the
+// output and time files the grading program reads.
+//
+//   shunt-run [options] JURY_DIR CONTESTANT_DIR...
+//
+// See UsageText (runner/options.cc) and the README's section on the runner.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grading/platform.h"
+#include "grading/task_list.h"
+#include "runner/jury.h"
+#include "runner/log.h"
+#include "runner/options.h"
+#include "runner/outcome.h"
+#include "runner/output.h"
+#include "runner/sandbox.h"
+#include "runner/version.h"
+
+namespace {
+
+using runner::Options;
+
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  fprintf(stderr, "shunt-run: %s\n", message.c_str());
+  exit(1);
+}
+
+struct Contestant {
+  std::string dir;      // as given: names it in the log
+  std::string program;  // its TASK.exe, or empty: skipped
+  runner::FileOwner owner;
+};
+
+// The init beside this program (installed beside it too).
+std::string InitPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+  std::string init = self.substr(0, self.rfind('/') + 1) + "shunt-run-init";
+  if (access(init.c_str(), X_OK) != 0)
+    Fail(init +
+         " not found; shunt-run needs its init beside it (reinstall "
+         "the runner)");
+  return init;
+}
+
+std::vector<Contestant> CheckContestants(const Options& options,
+                                         const runner::Jury& jury) {
+  struct stat jury_st;
+  stat(jury.dir.c_str(), &jury_st);
+  std::vector<Contestant> contestants;
+  for (const std::string& dir : options.contestant_dirs) {
+    Contestant c;
+    c.dir = dir;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+      Fail("cannot read contestant directory " + dir + ": " + strerror(errno) +
+           "; give an existing directory or leave it out");
+    if (!S_ISDIR(st.st_mode))
+      Fail(dir + " is not a directory; give contestant directories only");
+    if (st.st_dev == jury_st.st_dev && st.st_ino == jury_st.st_ino)
+      Fail(dir +
+           " is the jury directory; the runs would overwrite its "
+           "expected outputs; give contestant directories only");
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      Fail("cannot read contestant directory " + dir + ": " + strerror(errno) +
+           "; fix its permissions or leave it out");
+    close(fd);
+    std::string path;
+    int exe = testlib::OpenExisting(dir + "/", jury.task + ".exe",
+                                    testlib::Place::kContestant,
+                                    /*binary=*/false, &path);
+    if (exe >= 0) {
+      close(exe);
+      c.program = path;
+      if (access(dir.c_str(), W_OK) != 0)
+        Fail("cannot write in contestant directory " + dir + ": " +
+             strerror(errno) + "; fix its permissions");
+    }
+    if (geteuid() == 0)
+      c.owner = {static_cast<int>(st.st_uid), static_cast<int>(st.st_gid)};
+    contestants.push_back(c);
+  }
+  return contestants;
+}
+
+std::string MakeWorkRoot() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+      "/shunt-run.XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr)
+    Fail("cannot create a temporary directory " + pattern + ": " +
+         strerror(errno) + "; set TMPDIR to a writable directory");
+  // Each run's user must reach its own working directory inside; none may
+  // list the others.
+  chmod(buf.data(), 0711);
+  return buf.data();
+}
+
+struct Job {
+  size_t contestant;
+  int test;
+};
+
+class Contest {
+ public:
+  Contest(const Options& options, const runner::Jury& jury,
+          std::vector<Contestant> contestants,
+          const runner::SandboxConfig& config, runner::Limits limits, FILE* log)
+      : options_(options),
+        jury_(jury),
+        contestants_(std::move(contestants)),
+        config_(config),
+        limits_(limits),
+        log_(log) {
+    for (size_t c = 0; c < contestants_.size(); ++c) {
+      if (contestants_[c].program.empty()) continue;
+      for (int t = 1; t <= jury_.tests; ++t) jobs_.push_back({c, t});
+    }
+    summary_.contestants = static_cast<int>(contestants_.size());
+    for (const Contestant& c : contestants_)
+      if (c.program.empty()) ++summary_.skipped;
+  }
+
+  // Runs every job with options.jobs slots; false on the runner's failure.
+  bool Run(int jobs) {
+    start_ = Now();
+    progress_ = std::make_unique<runner::Progress>(
+        isatty(2) ? stderr : nullptr, static_cast<int>(jobs_.size()));
+    std::vector<std::thread> slots;
+    for (int slot = 0; slot < jobs; ++slot)
+      slots.emplace_back([this, slot] { Work(slot); });
+    for (std::thread& t : slots) t.join();
+    progress_->Clear();
+    return failure_.empty();
+  }
+
+  const std::string& failure() const { return failure_; }
+  const runner::Summary& summary() const { return summary_; }
+  double seconds() const { return Now() - start_; }
+
+ private:
+  void Work(int slot) {
+    int uid = geteuid() == 0 ? static_cast<int>(options_.uid_base + slot) : -1;
+    for (;;) {
+      size_t index = next_++;
+      if (index >= jobs_.size() || failed_) return;
+      const Job& job = jobs_[index];
+      const Contestant& c = contestants_[job.contestant];
+      runner::RunRequest request;
+      request.slot = slot;
+      request.uid = uid;
+      request.program = c.program;
+      request.input = jury_.inputs[job.test - 1];
+      request.program_name = jury_.task + ".exe";
+      runner::RunResult result = runner::RunInSandbox(config_, request);
+      std::string failure = result.failure;
+      runner::Outcome outcome;
+      if (failure.empty()) {
+        outcome = runner::Decide(result, limits_);
+        failure = Record(c, job.test, result, outcome);
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure.empty()) {
+        if (failure_.empty())
+          failure_ =
+              c.dir + ", test " + std::to_string(job.test) + ": " + failure;
+        failed_ = true;
+        return;
+      }
+      summary_.Add(outcome);
+      if (log_ != nullptr) {
+        fprintf(log_, "%s\n",
+                runner::LogLine(c.dir, job.test, outcome, result.output_bytes)
+                    .c_str());
+        fflush(log_);
+      }
+      progress_->Done(++done_, Now() - start_);
+    }
+  }
+
+  // Writes the test's output and time files.
+  std::string Record(const Contestant& c, int test,
+                     const runner::RunResult& result,
+                     const runner::Outcome& outcome) {
+    std::string suffix(1, testlib::kTestSuffixes[test - 1]);
+    std::string output = jury_.task + ".ki" + suffix;
+    std::string failure =
+        result.has_output
+            ? runner::WriteWhole(c.dir, output, result.output, c.owner)
+            : runner::RemoveIgnoringCase(c.dir, output);
+    if (!failure.empty()) return failure;
+    return runner::WriteWhole(
+        c.dir, jury_.task + ".st" + suffix,
+        runner::TimeFileBytes(outcome.ticks, outcome.status), c.owner);
+  }
+
+  const Options& options_;
+  const runner::Jury& jury_;
+  std::vector<Contestant> contestants_;
+  runner::SandboxConfig config_;
+  runner::Limits limits_;
+  FILE* log_;
+  std::vector<Job> jobs_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::string failure_;
+  runner::Summary summary_;
+  std::unique_ptr<runner::Progress> progress_;
+  int done_ = 0;
+  double start_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A sandbox that ends before the runner's stop byte reaches it must not
+  // take the runner with it.
+  signal(SIGPIPE, SIG_IGN);
+  testlib::KeepStandardDescriptorsOpen();
+
+  Options options;
+  std::string error;
+  switch (runner::ParseOptions(argc, argv, &options, &error)) {
+    case runner::ParseResult::kHelp:
+      fputs(runner::UsageText(), stdout);
+      return 0;
+    case runner::ParseResult::kVersion:
+      printf("shunt-run %s\n", runner::kVersion);
+      return 0;
+    case runner::ParseResult::kError:
+      fprintf(stderr, "shunt-run: %s\n", error.c_str());
+      return 2;
+    case runner::ParseResult::kRun:
+      break;
+  }
+
+  std::string bwrap = runner::FindOnPath("bwrap");
+  if (bwrap.empty())
+    Fail(
+        "bubblewrap (bwrap) not found on PATH; install it (Debian: apt-get "
+        "install bubblewrap) or put it on PATH");
+  std::string init = InitPath();
+
+  runner::Jury jury;
+  std::string failure = runner::LoadJury(options.jury_dir, options.task, &jury);
+  if (!failure.empty()) Fail(failure);
+  std::vector<Contestant> contestants = CheckContestants(options, jury);
+
+  FILE* log = nullptr;
+  if (!options.log_path.empty()) {
+    log = fopen(options.log_path.c_str(), "we");
+    if (log == nullptr)
+      Fail("cannot write the log " + options.log_path + ": " + strerror(errno) +
+           "; give a writable path to --log");
+  }
+
+  runner::SandboxConfig config;
+  config.bwrap = bwrap;
+  config.init = init;
+  config.work_root = MakeWorkRoot();
+  config.hidden.push_back(jury.dir);
+  for (const Contestant& c : contestants) config.hidden.push_back(c.dir);
+  config.hidden.push_back(config.work_root);
+  double cpu_limit =
+      options.cpu_limit > 0 ? options.cpu_limit : jury.time_limit;
+  if (cpu_limit < 0) cpu_limit = 0;
+  double wall_limit =
+      options.wall_limit > 0 ? options.wall_limit : 2 * cpu_limit + 1;
+  config.cpu_us = static_cast<int64_t>(cpu_limit * 1e6 + 0.5);
+  config.wall_us = static_cast<int64_t>(wall_limit * 1e6 + 0.5);
+  config.memory_bytes = options.memory_mib << 20;
+  config.processes = options.processes;
+  config.output_bytes = options.output_mib << 20;
+  config.input_name = options.input_name;
+  config.output_name = options.output_name;
+  config.keep_bytes = options.keep_bytes;
+
+  runner::Limits limits;
+  limits.time_limit = jury.time_limit;
+  limits.cpu_us = config.cpu_us;
+  limits.memory_bytes = config.memory_bytes;
+
+  int probe_uid = geteuid() == 0 ? static_cast<int>(options.uid_base) : -1;
+  failure = runner::ProbeSandbox(config, probe_uid);
+  if (!failure.empty()) {
+    runner::RemoveTree(config.work_root);
+    Fail(failure);
+  }
+
+  Contest contest(options, jury, contestants, config, limits, log);
+  bool ok = contest.Run(options.jobs);
+  runner::RemoveTree(config.work_root);
+  if (log != nullptr && fclose(log) != 0 && ok)
+    Fail("cannot write the log " + options.log_path + ": " + strerror(errno));
+  if (!ok) Fail(contest.failure());
+  fputs(contest.summary().Text(jury.task, contest.seconds()).c_str(), stdout);
+  return 0;
+}

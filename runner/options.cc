@@ -1,0 +1,253 @@
+#include "runner/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace runner {
+
+namespace {
+
+enum Option {
+  kTask = 256,
+  kLog,
+  kFiles,
+  kBinary,
+  kCpuLimit,
+  kWallLimit,
+  kMemory,
+  kProcesses,
+  kOutputLimit,
+  kUidBase,
+  kHelp,
+  kVersion,
+};
+
+bool ParseSeconds(const char* text, double* value) {
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v <= 0)
+    return false;
+  *value = v;
+  return true;
+}
+
+bool ParseCount(const char* text, int64_t low, int64_t high, int64_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
+    return false;
+  *value = v;
+  return true;
+}
+
+// A name in the program's working directory: no path, nothing special.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos;
+}
+
+bool EqualIgnoringCase(std::string a, std::string b) {
+  for (std::string* s : {&a, &b})
+    for (char& c : *s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return a == b;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: shunt-run [options] JURY_DIR CONTESTANT_DIR...\n"
+         "\n"
+         "Runs each contestant's TASK.exe on every test of the task, each run "
+         "in\n"
+         "a bubblewrap sandbox, and leaves in the contestant's directory what\n"
+         "the grading program reads: TASK.kiN (the program's output) and "
+         "TASK.stN\n"
+         "(its time file). The task's time limit and test count come from\n"
+         "JURY_DIR/verseny.dat; the inputs are JURY_DIR/TASK.beN. A directory\n"
+         "without TASK.exe is skipped and nothing is written there.\n"
+         "\n"
+         "  --task NAME         the task (default: the grading program linked "
+         "in\n"
+         "                      JURY_DIR under the task's name, e.g. "
+         "JURY_DIR/SHUNT)\n"
+         "  -j, --jobs N        runs at once, each as its own user (default "
+         "1:\n"
+         "                      timing is fairest alone)\n"
+         "  --log FILE          one JSON object per run: contestant, test,\n"
+         "                      cpu_seconds, wall_seconds, ticks, status, "
+         "exit_code,\n"
+         "                      signal, peak_kib, output_bytes, limit, error\n"
+         "  --files IN,OUT      the program reads its input from the file IN "
+         "and\n"
+         "                      writes its answer to the file OUT (found "
+         "ignoring\n"
+         "                      letter case) in its working directory, instead "
+         "of\n"
+         "                      standard input and output; standard output is "
+         "then\n"
+         "                      discarded\n"
+         "  --binary            keep the answer's bytes as written (default: "
+         "DOS text\n"
+         "                      mode, a line feed not after a carriage return "
+         "is\n"
+         "                      stored as CR LF)\n"
+         "  --cpu-limit SECONDS CPU time after which a run is stopped "
+         "(default: the\n"
+         "                      task's time limit); the ticks always follow "
+         "the\n"
+         "                      task's limit\n"
+         "  --wall-limit SECONDS wall-clock backstop (default: 2 x the CPU "
+         "limit\n"
+         "                      + 1 s); a run stopped there counts as over the "
+         "limit\n"
+         "  --memory MIB        address space of each process (default 256)\n"
+         "  --processes N       processes and threads of one run (default 64)\n"
+         "  --output-limit MIB  the program's output; more is cut and the run\n"
+         "                      stopped (default 64)\n"
+         "  --uid-base N        the program of parallel slot k runs as user N "
+         "+ k\n"
+         "                      (default 60000); used when shunt-run runs as "
+         "root,\n"
+         "                      otherwise the program runs as the caller\n"
+         "  --help              this text\n"
+         "  --version           the version\n"
+         "\n"
+         "A run stopped at a limit records status -9; a program ended by "
+         "signal N\n"
+         "records -N, one that ended by itself its exit code. Exit status: 0 "
+         "when\n"
+         "every run was made, 1 on the runner's own failure (bubblewrap "
+         "missing,\n"
+         "user namespaces refused, no such task, an unreadable directory), 2 "
+         "on a\n"
+         "wrong call.\n";
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options* options,
+                         std::string* error) {
+  static const struct option kLong[] = {
+      {"task", required_argument, nullptr, kTask},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"log", required_argument, nullptr, kLog},
+      {"files", required_argument, nullptr, kFiles},
+      {"binary", no_argument, nullptr, kBinary},
+      {"cpu-limit", required_argument, nullptr, kCpuLimit},
+      {"wall-limit", required_argument, nullptr, kWallLimit},
+      {"memory", required_argument, nullptr, kMemory},
+      {"processes", required_argument, nullptr, kProcesses},
+      {"output-limit", required_argument, nullptr, kOutputLimit},
+      {"uid-base", required_argument, nullptr, kUidBase},
+      {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0},
+  };
+  optind = 0;
+  opterr = 0;
+  int c;
+  int64_t n;
+  while ((c = getopt_long(argc, argv, "+:j:", kLong, nullptr)) != -1) {
+    std::string arg = optarg != nullptr ? optarg : "";
+    switch (c) {
+      case kTask:
+        if (!PlainName(arg)) {
+          *error =
+              "--task " + arg + ": give the task's name, e.g. --task SHUNT";
+          return ParseResult::kError;
+        }
+        options->task = arg;
+        break;
+      case 'j':
+        if (!ParseCount(optarg, 1, 1024, &n)) {
+          *error =
+              "-j " + arg + ": give a number of runs at once from 1 to 1024";
+          return ParseResult::kError;
+        }
+        options->jobs = static_cast<int>(n);
+        break;
+      case kLog:
+        options->log_path = arg;
+        break;
+      case kFiles: {
+        size_t comma = arg.find(',');
+        std::string in = arg.substr(0, comma);
+        std::string out =
+            comma == std::string::npos ? "" : arg.substr(comma + 1);
+        if (!PlainName(in) || !PlainName(out) || EqualIgnoringCase(in, out)) {
+          *error = "--files " + arg +
+                   ": give two different file names without a path, e.g. "
+                   "--files SHUNT.BE,SHUNT.KI";
+          return ParseResult::kError;
+        }
+        options->input_name = in;
+        options->output_name = out;
+        break;
+      }
+      case kBinary:
+        options->keep_bytes = true;
+        break;
+      case kCpuLimit:
+      case kWallLimit:
+        if (!ParseSeconds(optarg, c == kCpuLimit ? &options->cpu_limit
+                                                 : &options->wall_limit)) {
+          *error =
+              std::string(c == kCpuLimit ? "--cpu-limit " : "--wall-limit ") +
+              arg + ": give a number of seconds above 0, e.g. 2.5";
+          return ParseResult::kError;
+        }
+        break;
+      case kMemory:
+      case kOutputLimit:
+        if (!ParseCount(optarg, 1, 1 << 20, &n)) {
+          *error = std::string(c == kMemory ? "--memory " : "--output-limit ") +
+                   arg + ": give a whole number of MiB from 1 to 1048576";
+          return ParseResult::kError;
+        }
+        (c == kMemory ? options->memory_mib : options->output_mib) = n;
+        break;
+      case kProcesses:
+        if (!ParseCount(optarg, 1, 100000, &n)) {
+          *error = "--processes " + arg + ": give a number from 1 to 100000";
+          return ParseResult::kError;
+        }
+        options->processes = static_cast<int>(n);
+        break;
+      case kUidBase:
+        if (!ParseCount(optarg, 1, 0x7fffffffLL - 2048, &n)) {
+          *error = "--uid-base " + arg +
+                   ": give a user id above 0 with room for every slot";
+          return ParseResult::kError;
+        }
+        options->uid_base = n;
+        break;
+      case kHelp:
+        return ParseResult::kHelp;
+      case kVersion:
+        return ParseResult::kVersion;
+      case ':':
+        *error = std::string(argv[optind - 1]) +
+                 " needs a value; see shunt-run --help";
+        return ParseResult::kError;
+      default:
+        *error = std::string("unknown option ") +
+                 (optind > 0 && optind <= argc ? argv[optind - 1] : "?") +
+                 "; see shunt-run --help";
+        return ParseResult::kError;
+    }
+  }
+  if (argc - optind < 2) {
+    *error = "give the jury directory and at least one contestant directory";
+    return ParseResult::kError;
+  }
+  options->jury_dir = argv[optind];
+  for (int i = optind + 1; i < argc; ++i)
+    options->contestant_dirs.push_back(argv[i]);
+  return ParseResult::kRun;
+}
+
+}  // namespace runner

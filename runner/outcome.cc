@@ -1,0 +1,92 @@
+#include "runner/outcome.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
+#include "runner/ticks.h"
+
+namespace runner {
+
+namespace {
+
+// Address space is limited by the kernel refusing the allocation that
+// would pass it, which the program sees as any failed allocation; a run
+// that then ends by a signal within this share of its limit is taken to
+// have been ended by the limit.
+constexpr int64_t kMemoryShare = 8;
+
+bool NearMemoryLimit(const InitReport& report, int64_t limit) {
+  int64_t peak = report.peak_vm_bytes;
+  if (report.peak_rss_kib * 1024 > peak) peak = report.peak_rss_kib * 1024;
+  return peak >= limit - limit / kMemoryShare;
+}
+
+}  // namespace
+
+Outcome Decide(const RunResult& result, const Limits& limits) {
+  const InitReport& report = result.report;
+  Outcome outcome;
+  outcome.cpu_seconds = static_cast<double>(report.cpu_us) / 1e6;
+  outcome.wall_seconds = static_cast<double>(report.wall_us) / 1e6;
+  outcome.peak_kib = report.peak_rss_kib;
+
+  if (report.outcome == InitOutcome::kExecFailed) {
+    outcome.status = -1;
+    outcome.error =
+        std::string("cannot start the program: ") + strerror(report.error);
+    outcome.ticks = Ticks(report.cpu_us, limits.time_limit);
+    return outcome;
+  }
+
+  int status = report.wait_status;
+  if (WIFEXITED(status)) {
+    outcome.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+
+  switch (report.stop) {
+    case InitStop::kCpu:
+      outcome.limit = "cpu";
+      break;
+    case InitStop::kWall:
+      outcome.limit = "wall";
+      break;
+    case InitStop::kProcesses:
+      outcome.limit = "processes";
+      break;
+    case InitStop::kRunner:
+      if (result.output_over) outcome.limit = "output";
+      break;
+    case InitStop::kNone:
+      break;
+  }
+  if (outcome.limit == nullptr && result.output_over) outcome.limit = "output";
+  if (outcome.limit == nullptr && outcome.signal != 0) {
+    // The kernel's own stops: the per-process CPU limit (SIGKILL, or
+    // SIGXCPU), the file-size limit of an output file (SIGXFSZ).
+    if ((outcome.signal == SIGKILL || outcome.signal == SIGXCPU) &&
+        report.cpu_us > limits.cpu_us)
+      outcome.limit = "cpu";
+    else if (outcome.signal == SIGXFSZ)
+      outcome.limit = "output";
+    else if (NearMemoryLimit(report, limits.memory_bytes))
+      outcome.limit = "memory";
+  }
+
+  bool stopped_over =
+      outcome.limit != nullptr &&
+      (strcmp(outcome.limit, "cpu") == 0 || strcmp(outcome.limit, "wall") == 0);
+  outcome.ticks = Ticks(report.cpu_us, limits.time_limit, stopped_over);
+  if (outcome.limit != nullptr)
+    outcome.status = -9;
+  else if (outcome.signal != 0)
+    outcome.status = -outcome.signal;
+  else
+    outcome.status = outcome.exit_code;
+  return outcome;
+}
+
+}  // namespace runner

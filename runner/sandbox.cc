@@ -1,0 +1,506 @@
+#include "runner/sandbox.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "grading/platform.h"
+#include "runner/text_mode.h"
+
+namespace runner {
+
+namespace {
+
+// Where the working directory and the init appear inside the sandbox.
+constexpr char kBox[] = "/box";
+constexpr char kInit[] = "/init";
+
+// How long past the wall-clock backstop the runner waits for the init's
+// report before it takes the sandbox down itself.
+constexpr int64_t kGraceUs = 10000000;
+
+int64_t NowUs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
+}
+
+std::string Why(const std::string& what, int err) {
+  return what + ": " + strerror(err);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies the file at from to a new file to (which must not exist) with the
+// given mode, handing it to uid when uid >= 0. Links are not followed on
+// either side: from was found by the grading library's rules.
+std::string CopyFile(const std::string& from, const std::string& to,
+                     mode_t mode, int uid) {
+  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return Why("cannot read " + from, errno);
+  int out = open(to.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return Why("cannot create " + to, err);
+  }
+  std::string failure;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = Why("cannot read " + from, errno);
+      break;
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buf, static_cast<size_t>(n))) {
+      failure = Why("cannot write " + to, errno);
+      break;
+    }
+  }
+  if (failure.empty() && fchmod(out, mode) != 0)
+    failure = Why("cannot set the mode of " + to, errno);
+  if (failure.empty() && uid >= 0 &&
+      fchown(out, static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
+    failure = Why("cannot hand over " + to, errno);
+  close(in);
+  close(out);
+  return failure;
+}
+
+void RemoveAt(int dir_fd, const char* name) {
+  if (unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return;
+  // A directory, perhaps one the program took every permission from.
+  fchmodat(dir_fd, name, 0700, 0);
+  int fd =
+      openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    if (DIR* d = fdopendir(fd)) {
+      while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+          continue;
+        RemoveAt(dirfd(d), e->d_name);
+      }
+      closedir(d);
+    } else {
+      close(fd);
+    }
+  }
+  unlinkat(dir_fd, name, AT_REMOVEDIR);
+}
+
+void AddSystemDirs(std::vector<std::string>* args) {
+  // /usr and /etc themselves, then the top-level names that point into
+  // /usr on a merged system (or are real directories on an older one).
+  for (const char* dir : {"/usr", "/etc"}) {
+    args->insert(args->end(), {"--ro-bind", dir, dir});
+  }
+  for (const char* dir :
+       {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    struct stat st;
+    if (lstat(dir, &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(dir, target, sizeof target - 1);
+      if (n <= 0) continue;
+      args->insert(
+          args->end(),
+          {"--symlink", std::string(target, static_cast<size_t>(n)), dir});
+    } else if (S_ISDIR(st.st_mode)) {
+      args->insert(args->end(), {"--ro-bind", dir, dir});
+    }
+  }
+}
+
+bool Inside(const std::string& path, const std::string& dir) {
+  return path == dir ||
+         (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+          path[dir.size()] == '/');
+}
+
+std::vector<std::string> BwrapArgs(const SandboxConfig& config,
+                                   const std::string& box,
+                                   const std::vector<std::string>& command) {
+  std::vector<std::string> args = {config.bwrap,        "--unshare-all",
+                                   "--unshare-user",    "--disable-userns",
+                                   "--die-with-parent", "--new-session",
+                                   "--as-pid-1"};
+  AddSystemDirs(&args);
+  args.insert(args.end(),
+              {"--dev", "/dev", "--remount-ro", "/dev", "--proc", "/proc"});
+  for (const std::string& path : config.hidden) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string resolved = real != nullptr ? real : path;
+    free(real);
+    bool shown = false;
+    for (const char* dir : {"/usr", "/etc"})
+      shown = shown || Inside(resolved, dir);
+    if (shown)
+      args.insert(args.end(), {"--tmpfs", resolved, "--remount-ro", resolved});
+  }
+  args.insert(args.end(), {"--bind", box, kBox, "--ro-bind", config.init, kInit,
+                           "--chdir", kBox, "--remount-ro", "/", kInit});
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
+struct Child {
+  pid_t pid = -1;
+  int stdout_fd = -1;  // the program's standard output (or -1)
+  int stderr_fd = -1;  // bubblewrap's own messages
+  int report_fd = -1;
+  int stop_fd = -1;
+};
+
+void CloseFd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
+
+// Starts bubblewrap with stdin_fd as the sandbox's standard input, as uid
+// (when >= 0). The child only makes system calls between fork and exec: the
+// runner has other threads.
+std::string Spawn(const std::vector<std::string>& args, int stdin_fd,
+                  bool capture_stdout, int uid, Child* child) {
+  int out_pipe[2] = {-1, -1}, err_pipe[2], report_pipe[2], stop_pipe[2];
+  if (capture_stdout && pipe2(out_pipe, O_CLOEXEC) != 0)
+    return Why("pipe", errno);
+  if (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(report_pipe, O_CLOEXEC) != 0 ||
+      pipe2(stop_pipe, O_CLOEXEC) != 0)
+    return Why("pipe", errno);
+  int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  std::vector<char*> argv;
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  char* env[] = {const_cast<char*>("PATH=/usr/local/bin:/usr/bin:/bin"),
+                 nullptr};
+  int sources[5] = {stdin_fd >= 0 ? stdin_fd : null_fd,
+                    capture_stdout ? out_pipe[1] : null_fd, err_pipe[1],
+                    report_pipe[1], stop_pipe[0]};
+
+  pid_t pid = fork();
+  if (pid < 0) return Why("fork", errno);
+  if (pid == 0) {
+    // Out of the way of descriptors 0 to 4 first, then into place.
+    int moved[5];
+    for (int i = 0; i < 5; ++i) moved[i] = fcntl(sources[i], F_DUPFD, 10);
+    for (int i = 0; i < 5; ++i)
+      if (moved[i] < 0 || dup2(moved[i], i) < 0) _exit(125);
+    // Nothing of another run (another slot's pipes) reaches this one.
+    close_range(5, ~0U, 0);
+    if (uid >= 0) {
+      gid_t gid = static_cast<gid_t>(uid);
+      if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+          setresuid(static_cast<uid_t>(uid), static_cast<uid_t>(uid),
+                    static_cast<uid_t>(uid)) != 0)
+        _exit(125);
+    }
+    execve(argv[0], argv.data(), env);
+    _exit(124);
+  }
+  if (null_fd >= 0) close(null_fd);
+  if (capture_stdout) close(out_pipe[1]);
+  close(err_pipe[1]);
+  close(report_pipe[1]);
+  close(stop_pipe[0]);
+  child->pid = pid;
+  child->stdout_fd = capture_stdout ? out_pipe[0] : -1;
+  child->stderr_fd = err_pipe[0];
+  child->report_fd = report_pipe[0];
+  child->stop_fd = stop_pipe[1];
+  return "";
+}
+
+// bubblewrap's first message line, for the runner's failure.
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  return line.empty() ? "no message" : line;
+}
+
+std::string MakeBox(const std::string& box, int uid) {
+  if (mkdir(box.c_str(), 0700) != 0) return Why("cannot create " + box, errno);
+  if (uid >= 0 &&
+      chown(box.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
+    return Why("cannot hand over " + box, errno);
+  return "";
+}
+
+// The output file of files mode, read after every process of the run has
+// ended: found ignoring letter case, and only a regular file with one link
+// (not a link, not a FIFO) counts.
+bool ReadOutputFile(const std::string& box, const std::string& name,
+                    int64_t limit, std::string* bytes) {
+  std::string path;
+  int fd = testlib::OpenExisting(box + "/", name, testlib::Place::kContestant,
+                                 /*binary=*/false, &path);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_nlink != 1) {
+    close(fd);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+    if (static_cast<int64_t>(bytes->size()) >= limit) break;
+  }
+  close(fd);
+  if (static_cast<int64_t>(bytes->size()) > limit) bytes->resize(limit);
+  return true;
+}
+
+std::vector<std::string> InitCommand(const SandboxConfig& config,
+                                     const std::string& program_name) {
+  std::vector<std::string> command = {
+      "--cpu-ms",    std::to_string((config.cpu_us + 999) / 1000),
+      "--wall-ms",   std::to_string((config.wall_us + 999) / 1000),
+      "--memory",    std::to_string(config.memory_bytes),
+      "--processes", std::to_string(config.processes),
+      "--file-size", std::to_string(config.output_bytes)};
+  if (!config.input_name.empty()) command.push_back("--stdout-null");
+  command.push_back("--");
+  command.push_back(std::string(kBox) + "/" + program_name);
+  return command;
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  if (path == nullptr) return "";
+  std::string dirs = path;
+  size_t start = 0;
+  for (;;) {
+    size_t end = dirs.find(':', start);
+    std::string dir =
+        dirs.substr(start, end == std::string::npos ? end : end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
+  RunResult result;
+  static std::atomic<long> counter{0};
+  std::string box = config.work_root + "/box" + std::to_string(request.slot) +
+                    "-" + std::to_string(counter++);
+  std::string stdin_copy = box + ".in";
+  result.failure = MakeBox(box, request.uid);
+  if (result.failure.empty())
+    result.failure =
+        CopyFile(request.program, box + "/" + request.program_name, 0555, -1);
+  int stdin_fd = -1;
+  bool files_mode = !config.input_name.empty();
+  if (result.failure.empty()) {
+    if (files_mode) {
+      result.failure = CopyFile(request.input, box + "/" + config.input_name,
+                                0644, request.uid);
+    } else {
+      // A copy the program may read but not reopen for writing: the jury's
+      // own file is never handed over.
+      result.failure = CopyFile(request.input, stdin_copy, 0400, -1);
+      if (result.failure.empty()) {
+        stdin_fd = open(stdin_copy.c_str(), O_RDONLY | O_CLOEXEC);
+        if (stdin_fd < 0)
+          result.failure = Why("cannot open " + stdin_copy, errno);
+        unlink(stdin_copy.c_str());
+      }
+    }
+  }
+  // The contestant's file keeps its execute permission or its lack of it:
+  // a file that is not executable is a program that cannot start.
+  if (result.failure.empty()) {
+    struct stat st;
+    if (stat(request.program.c_str(), &st) == 0 && (st.st_mode & 0111) == 0)
+      chmod((box + "/" + request.program_name).c_str(), 0444);
+  }
+  if (!result.failure.empty()) {
+    if (stdin_fd >= 0) close(stdin_fd);
+    RemoveTree(box);
+    return result;
+  }
+
+  std::vector<std::string> args =
+      BwrapArgs(config, box, InitCommand(config, request.program_name));
+  Child child;
+  result.failure = Spawn(args, stdin_fd, !files_mode, request.uid, &child);
+  if (stdin_fd >= 0) close(stdin_fd);
+  if (!result.failure.empty()) {
+    RemoveTree(box);
+    return result;
+  }
+
+  TextMode text(config.keep_bytes);
+  std::string errors;
+  std::string report_bytes;
+  int64_t deadline = NowUs() + config.wall_us + kGraceUs;
+  bool killed = false;
+  char buf[65536];
+  while (child.stdout_fd >= 0 || child.stderr_fd >= 0 || child.report_fd >= 0) {
+    struct pollfd fds[3] = {{child.stdout_fd, POLLIN, 0},
+                            {child.stderr_fd, POLLIN, 0},
+                            {child.report_fd, POLLIN, 0}};
+    int64_t left = deadline - NowUs();
+    if (left <= 0 && !killed) {
+      // The init did not answer: take the sandbox down (bubblewrap's
+      // --die-with-parent ends the init with it).
+      kill(child.pid, SIGKILL);
+      killed = true;
+    }
+    int ready =
+        poll(fds, 3, left > 0 ? static_cast<int>(left / 1000) + 1 : 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    if (fds[0].revents != 0) {
+      ssize_t n = read(child.stdout_fd, buf, sizeof buf);
+      if (n <= 0) {
+        CloseFd(&child.stdout_fd);
+      } else {
+        int64_t room = config.output_bytes - result.output_bytes;
+        int64_t keep = n < room ? n : (room > 0 ? room : 0);
+        text.Append(buf, static_cast<size_t>(keep), &result.output);
+        result.output_bytes += keep;
+        if (keep < n && !result.output_over) {
+          // More than the limit: the rest is cut and the run stopped.
+          result.output_over = true;
+          (void)!write(child.stop_fd, "x", 1);
+        }
+      }
+    }
+    if (fds[1].revents != 0) {
+      ssize_t n = read(child.stderr_fd, buf, sizeof buf);
+      if (n <= 0)
+        CloseFd(&child.stderr_fd);
+      else if (errors.size() < 4096)
+        errors.append(buf, static_cast<size_t>(n));
+    }
+    if (fds[2].revents != 0) {
+      ssize_t n = read(child.report_fd, buf, sizeof buf);
+      if (n <= 0)
+        CloseFd(&child.report_fd);
+      else if (report_bytes.size() < sizeof(InitReport))
+        report_bytes.append(buf, static_cast<size_t>(n));
+    }
+  }
+  CloseFd(&child.stop_fd);
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  if (report_bytes.size() == sizeof(InitReport))
+    memcpy(&result.report, report_bytes.data(), sizeof(InitReport));
+  if (report_bytes.size() != sizeof(InitReport) ||
+      result.report.magic != kReportMagic) {
+    if (killed)
+      result.failure = "the sandbox did not end within " +
+                       std::to_string((config.wall_us + kGraceUs) / 1000000) +
+                       " s of its start";
+    else
+      result.failure =
+          "bubblewrap failed (" +
+          std::string(WIFEXITED(status)
+                          ? "exit status " + std::to_string(WEXITSTATUS(status))
+                          : "signal " + std::to_string(WTERMSIG(status))) +
+          "): " + FirstLine(errors);
+  } else if (result.report.outcome == InitOutcome::kInitFailed) {
+    result.failure = std::string("the sandbox's init failed at ") +
+                     result.report.detail + ": " +
+                     strerror(result.report.error);
+  }
+
+  if (result.failure.empty() && files_mode) {
+    std::string raw;
+    result.has_output =
+        ReadOutputFile(box, config.output_name, config.output_bytes, &raw);
+    result.output_bytes = static_cast<int64_t>(raw.size());
+    text.Append(raw.data(), raw.size(), &result.output);
+  } else {
+    result.has_output = !files_mode;
+  }
+  RemoveTree(box);
+  return result;
+}
+
+std::string ProbeSandbox(const SandboxConfig& config, int uid) {
+  std::string box = config.work_root + "/probe";
+  std::string failure = MakeBox(box, uid);
+  if (!failure.empty()) return failure;
+  std::vector<std::string> args = BwrapArgs(config, box, {"--version"});
+  Child child;
+  failure = Spawn(args, -1, true, uid, &child);
+  if (!failure.empty()) {
+    RemoveTree(box);
+    return failure;
+  }
+  std::string out, errors;
+  char buf[4096];
+  for (int* fd : {&child.stdout_fd, &child.stderr_fd}) {
+    for (;;) {
+      ssize_t n = read(*fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      (fd == &child.stdout_fd ? out : errors)
+          .append(buf, static_cast<size_t>(n));
+    }
+  }
+  CloseFd(&child.stdout_fd);
+  CloseFd(&child.stderr_fd);
+  CloseFd(&child.report_fd);
+  CloseFd(&child.stop_fd);
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  RemoveTree(box);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      out.compare(0, 14, "shunt-run-init") == 0)
+    return "";
+  std::string message = FirstLine(errors);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
+    return "cannot switch to uid " + std::to_string(uid) +
+           " to start bubblewrap; run shunt-run as root or give --uid-base";
+  if (message.find("namespace") != std::string::npos ||
+      message.find("uid map") != std::string::npos ||
+      message.find("Operation not permitted") != std::string::npos)
+    return "user namespaces refused (bubblewrap: " + message +
+           "); allow unprivileged user namespaces (sysctl "
+           "kernel.unprivileged_userns_clone=1 and user.max_user_namespaces > "
+           "0; in a container, run it with user namespaces allowed)";
+  return "bubblewrap cannot start a sandbox (" + message + "); check that " +
+         config.bwrap + " is bubblewrap 0.8 or newer";
+}
+
+}  // namespace runner

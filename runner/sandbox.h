@@ -1,0 +1,72 @@
+// One run of a contestant's program in a bubblewrap sandbox: no network, a
+// PID namespace of its own, a private working directory holding only a
+// copy of the program (and the input file in files mode), the system
+// directories read-only, nothing of the jury or of any contestant visible,
+// and an unprivileged user of its parallel slot. The sandbox's PID 1 is
+// shunt-run-init, which measures the run.
+#ifndef RUNNER_SANDBOX_H_
+#define RUNNER_SANDBOX_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner/init_report.h"
+
+namespace runner {
+
+struct SandboxConfig {
+  std::string bwrap;      // bubblewrap's path
+  std::string init;       // shunt-run-init's path on this machine
+  std::string work_root;  // the runner's own temporary directory
+  // Directories that must stay invisible even where they lie inside a
+  // system directory the sandbox shows (the jury's, the contestants').
+  std::vector<std::string> hidden;
+  int64_t cpu_us = 1000000;
+  int64_t wall_us = 3000000;
+  int64_t memory_bytes = 256LL << 20;
+  int processes = 64;
+  int64_t output_bytes = 64LL << 20;
+  // Empty: the input on standard input, the answer on standard output.
+  // Otherwise the names of the input and output files in the working
+  // directory.
+  std::string input_name;
+  std::string output_name;
+  bool keep_bytes = false;  // no DOS text mode for the answer
+};
+
+struct RunRequest {
+  int slot = 0;
+  int uid = -1;              // the program's user; -1 leaves the runner's own
+  std::string program;       // the contestant's program file on this machine
+  std::string input;         // the test input on this machine
+  std::string program_name;  // its name in the working directory
+};
+
+struct RunResult {
+  // The runner's failure: the sandbox could not be set up or did not
+  // report. Never a contestant's verdict.
+  std::string failure;
+  InitReport report;
+  bool has_output = false;   // false: no output file in files mode
+  std::string output;        // the answer as stored (text mode applied)
+  int64_t output_bytes = 0;  // the program's own bytes, up to the limit
+  bool output_over = false;  // it wrote more than the limit
+};
+
+// Runs the program once. Thread-safe for distinct slots.
+RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request);
+
+// Starts an empty sandbox as uid; an empty string when that works,
+// otherwise the reason and the fix, for the runner's own failure message.
+std::string ProbeSandbox(const SandboxConfig& config, int uid);
+
+// The first executable name on PATH; empty when there is none.
+std::string FindOnPath(const std::string& name);
+
+// Removes path and everything under it without following links.
+void RemoveTree(const std::string& path);
+
+}  // namespace runner
+
+#endif  // RUNNER_SANDBOX_H_
