@@ -1,0 +1,123 @@
+// The runner's cost a run: the same program started bare (fork, exec,
+// standard input from the test file, standard output read through a pipe)
+// and through the runner's sandbox (a fresh working directory with copies
+// of the program and the input, bubblewrap, the init, the clean-up), the
+// two taking turns. Prints the median of each and their difference.
+//
+//   runner_bench --init PATH --program PATH --input FILE [--runs N]
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/sandbox.h"
+
+namespace {
+
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// One bare start; false when the program did not exit with 0.
+bool RunBare(const std::string& program, const std::string& input) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out[1], 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* env[] = {nullptr};
+    execve(argv[0], argv, env);
+    _exit(127);
+  }
+  close(in);
+  close(out[1]);
+  char buf[65536];
+  while (read(out[0], buf, sizeof buf) > 0) {
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string init, program, input;
+  int runs = 200;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string opt = argv[i];
+    if (opt == "--init")
+      init = argv[i + 1];
+    else if (opt == "--program")
+      program = argv[i + 1];
+    else if (opt == "--input")
+      input = argv[i + 1];
+    else if (opt == "--runs")
+      runs = atoi(argv[i + 1]);
+  }
+  if (init.empty() || program.empty() || input.empty() || runs <= 0) {
+    fprintf(stderr,
+            "usage: runner_bench --init PATH --program PATH --input FILE "
+            "[--runs N]\n");
+    return 2;
+  }
+  runner::SandboxConfig config;
+  config.bwrap = runner::FindOnPath("bwrap");
+  config.init = init;
+  char work[] = "/tmp/shunt-run-bench.XXXXXX";
+  if (config.bwrap.empty() || mkdtemp(work) == nullptr) {
+    fprintf(stderr, "runner_bench: needs bwrap on PATH and a writable /tmp\n");
+    return 1;
+  }
+  chmod(work, 0711);
+  config.work_root = work;
+  runner::RunRequest request;
+  request.uid = geteuid() == 0 ? 60000 : -1;
+  request.program = program;
+  request.input = input;
+  request.program_name = "SHUNT.exe";
+
+  std::vector<double> bare, sandboxed;
+  for (int i = 0; i < runs; ++i) {
+    double t0 = Now();
+    if (!RunBare(program, input)) {
+      fprintf(stderr, "runner_bench: the bare run failed\n");
+      return 1;
+    }
+    double t1 = Now();
+    runner::RunResult result = runner::RunInSandbox(config, request);
+    double t2 = Now();
+    if (!result.failure.empty()) {
+      fprintf(stderr, "runner_bench: %s\n", result.failure.c_str());
+      return 1;
+    }
+    bare.push_back(t1 - t0);
+    sandboxed.push_back(t2 - t1);
+  }
+  runner::RemoveTree(work);
+  double b = Median(bare) * 1000, s = Median(sandboxed) * 1000;
+  printf(
+      "runs %d: bare median %.3f ms, sandboxed median %.3f ms, "
+      "overhead %.3f ms a run\n",
+      runs, b, s, s - b);
+  return 0;
+}
