@@ -119,7 +119,35 @@ std::string MakeWorkRoot() {
   // Each run's user must reach its own working directory inside; none may
   // list the others.
   chmod(buf.data(), 0711);
-  return buf.data();
+  char* real = realpath(buf.data(), nullptr);
+  std::string root = real != nullptr ? real : buf.data();
+  free(real);
+  return root;
+}
+
+// The init, copied where each run's user can reach it: bubblewrap binds it
+// into the sandbox as that user, and the runner's own directory (a home
+// directory, say) may be closed to it.
+std::string CopyInit(const std::string& init, const std::string& work_root) {
+  std::string copy = work_root + "/shunt-run-init";
+  std::string failure;
+  int in = open(init.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0555);
+  if (in < 0 || out < 0) failure = "cannot copy " + init + " to " + copy;
+  char buf[65536];
+  ssize_t n;
+  while (failure.empty() && (n = read(in, buf, sizeof buf)) != 0) {
+    if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n)
+      failure = "cannot copy " + init + " to " + copy + ": " + strerror(errno);
+  }
+  if (in >= 0) close(in);
+  if (out >= 0 && close(out) != 0 && failure.empty())
+    failure = "cannot copy " + init + " to " + copy + ": " + strerror(errno);
+  if (!failure.empty()) {
+    runner::RemoveTree(work_root);
+    Fail(failure + "; set TMPDIR to a writable directory");
+  }
+  return copy;
 }
 
 struct Job {
@@ -283,8 +311,8 @@ int main(int argc, char** argv) {
 
   runner::SandboxConfig config;
   config.bwrap = bwrap;
-  config.init = init;
   config.work_root = MakeWorkRoot();
+  config.init = CopyInit(init, config.work_root);
   config.hidden.push_back(jury.dir);
   for (const Contestant& c : contestants) config.hidden.push_back(c.dir);
   config.hidden.push_back(config.work_root);

@@ -218,6 +218,9 @@ std::string Spawn(const std::vector<std::string>& args, int stdin_fd,
                     static_cast<uid_t>(uid)) != 0)
         _exit(125);
     }
+    // bubblewrap starts as the run's user, who may not reach the runner's
+    // own directory.
+    if (chdir("/") != 0) _exit(125);
     execve(argv[0], argv.data(), env);
     _exit(124);
   }
@@ -492,6 +495,10 @@ std::string ProbeSandbox(const SandboxConfig& config, int uid) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
     return "cannot switch to uid " + std::to_string(uid) +
            " to start bubblewrap; run shunt-run as root or give --uid-base";
+  if (message.find("Can't find source path") != std::string::npos)
+    return "bubblewrap cannot reach the runner's working directory (" + message +
+           "); set TMPDIR to a directory every user may pass through, such "
+           "as /tmp";
   if (message.find("namespace") != std::string::npos ||
       message.find("uid map") != std::string::npos ||
       message.find("Operation not permitted") != std::string::npos)
