@@ -98,10 +98,12 @@ void Summary::Add(const Outcome& outcome) {
 }
 
 std::string Summary::Text(const std::string& task, double seconds) const {
+  int ran = contestants - skipped;
   char head[256];
   snprintf(head, sizeof head,
-           "shunt-run: %s: %d runs for %d contestants in %.1f s", task.c_str(),
-           runs, contestants - skipped, seconds);
+           "shunt-run: %s: %d run%s for %d contestant%s in %.1f s",
+           task.c_str(), runs, runs == 1 ? "" : "s", ran, ran == 1 ? "" : "s",
+           seconds);
   std::string text = head;
   if (skipped > 0)
     text +=

@@ -140,32 +140,6 @@ bool Inside(const std::string& path, const std::string& dir) {
           path[dir.size()] == '/');
 }
 
-std::vector<std::string> BwrapArgs(const SandboxConfig& config,
-                                   const std::string& box,
-                                   const std::vector<std::string>& command) {
-  std::vector<std::string> args = {config.bwrap,        "--unshare-all",
-                                   "--unshare-user",    "--disable-userns",
-                                   "--die-with-parent", "--new-session",
-                                   "--as-pid-1"};
-  AddSystemDirs(&args);
-  args.insert(args.end(),
-              {"--dev", "/dev", "--remount-ro", "/dev", "--proc", "/proc"});
-  for (const std::string& path : config.hidden) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string resolved = real != nullptr ? real : path;
-    free(real);
-    bool shown = false;
-    for (const char* dir : {"/usr", "/etc"})
-      shown = shown || Inside(resolved, dir);
-    if (shown)
-      args.insert(args.end(), {"--tmpfs", resolved, "--remount-ro", resolved});
-  }
-  args.insert(args.end(), {"--bind", box, kBox, "--ro-bind", config.init, kInit,
-                           "--chdir", kBox, "--remount-ro", "/", kInit});
-  args.insert(args.end(), command.begin(), command.end());
-  return args;
-}
-
 struct Child {
   pid_t pid = -1;
   int stdout_fd = -1;  // the program's standard output (or -1)
@@ -294,6 +268,32 @@ std::vector<std::string> InitCommand(const SandboxConfig& config,
 
 }  // namespace
 
+std::vector<std::string> SandboxArgs(const SandboxConfig& config,
+                                     const std::string& box,
+                                     const std::vector<std::string>& command) {
+  std::vector<std::string> args = {config.bwrap,        "--unshare-all",
+                                   "--unshare-user",    "--disable-userns",
+                                   "--die-with-parent", "--new-session",
+                                   "--as-pid-1"};
+  AddSystemDirs(&args);
+  args.insert(args.end(),
+              {"--dev", "/dev", "--remount-ro", "/dev", "--proc", "/proc"});
+  for (const std::string& path : config.hidden) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string resolved = real != nullptr ? real : path;
+    free(real);
+    bool shown = false;
+    for (const char* dir : {"/usr", "/etc"})
+      shown = shown || Inside(resolved, dir);
+    if (shown)
+      args.insert(args.end(), {"--tmpfs", resolved, "--remount-ro", resolved});
+  }
+  args.insert(args.end(), {"--bind", box, kBox, "--ro-bind", config.init, kInit,
+                           "--chdir", kBox, "--remount-ro", "/", kInit});
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
 void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
 
 std::string FindOnPath(const std::string& name) {
@@ -358,7 +358,7 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   }
 
   std::vector<std::string> args =
-      BwrapArgs(config, box, InitCommand(config, request.program_name));
+      SandboxArgs(config, box, InitCommand(config, request.program_name));
   Child child;
   result.failure = Spawn(args, stdin_fd, !files_mode, request.uid, &child);
   if (stdin_fd >= 0) close(stdin_fd);
@@ -462,7 +462,7 @@ std::string ProbeSandbox(const SandboxConfig& config, int uid) {
   std::string box = config.work_root + "/probe";
   std::string failure = MakeBox(box, uid);
   if (!failure.empty()) return failure;
-  std::vector<std::string> args = BwrapArgs(config, box, {"--version"});
+  std::vector<std::string> args = SandboxArgs(config, box, {"--version"});
   Child child;
   failure = Spawn(args, -1, true, uid, &child);
   if (!failure.empty()) {
@@ -496,7 +496,8 @@ std::string ProbeSandbox(const SandboxConfig& config, int uid) {
     return "cannot switch to uid " + std::to_string(uid) +
            " to start bubblewrap; run shunt-run as root or give --uid-base";
   if (message.find("Can't find source path") != std::string::npos)
-    return "bubblewrap cannot reach the runner's working directory (" + message +
+    return "bubblewrap cannot reach the runner's working directory (" +
+           message +
            "); set TMPDIR to a directory every user may pass through, such "
            "as /tmp";
   if (message.find("namespace") != std::string::npos ||

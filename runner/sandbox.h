@@ -61,6 +61,12 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request);
 // otherwise the reason and the fix, for the runner's own failure message.
 std::string ProbeSandbox(const SandboxConfig& config, int uid);
 
+// bubblewrap's command line for one run: the sandbox around box (shown as
+// /box, the working directory), with command given to the init.
+std::vector<std::string> SandboxArgs(const SandboxConfig& config,
+                                     const std::string& box,
+                                     const std::vector<std::string>& command);
+
 // The first executable name on PATH; empty when there is none.
 std::string FindOnPath(const std::string& name);
 
