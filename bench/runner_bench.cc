@@ -6,6 +6,7 @@
 //
 //   runner_bench --init PATH --program PATH --input FILE [--runs N]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
