@@ -11,7 +11,7 @@
 #include "grading/platform.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
-#include "grading/text_file.h"
+#include "grading/text_reader.h"
 #include "tools/stop_capture.h"
 
 namespace runner {
