@@ -35,6 +35,13 @@ namespace {
 
 using runner::Options;
 
+// Set by SIGINT or SIGTERM: no further run starts; the runs under way end
+// (a terminal's interrupt ends their sandboxes too), and the runner cleans
+// up and stops.
+std::atomic<bool> interrupted{false};
+
+void Interrupt(int) { interrupted = true; }
+
 double Now() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -198,6 +205,10 @@ class Contest {
     for (;;) {
       size_t index = next_++;
       if (index >= jobs_.size() || failed_) return;
+      if (interrupted) {
+        failed_ = true;
+        return;
+      }
       const Job& job = jobs_[index];
       const Contestant& c = contestants_[job.contestant];
       runner::RunRequest request;
@@ -207,6 +218,12 @@ class Contest {
       request.input = jury_.inputs[job.test - 1];
       request.program_name = jury_.task + ".exe";
       runner::RunResult result = runner::RunInSandbox(config_, request);
+      if (interrupted) {
+        // What the run left may be the interrupt's doing, not the
+        // program's: nothing of it is kept.
+        failed_ = true;
+        return;
+      }
       std::string failure = result.failure;
       runner::Outcome outcome;
       if (failure.empty()) {
@@ -271,6 +288,10 @@ int main(int argc, char** argv) {
   // A sandbox that ends before the runner's stop byte reaches it must not
   // take the runner with it.
   signal(SIGPIPE, SIG_IGN);
+  struct sigaction stop = {};
+  stop.sa_handler = Interrupt;
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   testlib::KeepStandardDescriptorsOpen();
 
   Options options;
@@ -313,8 +334,9 @@ int main(int argc, char** argv) {
   config.bwrap = bwrap;
   config.work_root = MakeWorkRoot();
   config.init = CopyInit(init, config.work_root);
-  config.hidden.push_back(jury.dir);
-  for (const Contestant& c : contestants) config.hidden.push_back(c.dir);
+  config.hidden.push_back(runner::ResolvedPath(jury.dir));
+  for (const Contestant& c : contestants)
+    config.hidden.push_back(runner::ResolvedPath(c.dir));
   config.hidden.push_back(config.work_root);
   double cpu_limit =
       options.cpu_limit > 0 ? options.cpu_limit : jury.time_limit;
@@ -345,6 +367,13 @@ int main(int argc, char** argv) {
   Contest contest(options, jury, contestants, config, limits, log);
   bool ok = contest.Run(options.jobs);
   runner::RemoveTree(config.work_root);
+  if (interrupted) {
+    if (log != nullptr) fclose(log);
+    fprintf(stderr,
+            "shunt-run: interrupted; the runs finished before are written, "
+            "start it again for the rest\n");
+    return 130;
+  }
   if (log != nullptr && fclose(log) != 0 && ok)
     Fail("cannot write the log " + options.log_path + ": " + strerror(errno));
   if (!ok) Fail(contest.failure());

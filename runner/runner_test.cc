@@ -153,6 +153,26 @@ std::vector<LogEntry> ParseLog(const std::string& text) {
   return entries;
 }
 
+// Why no sandbox can be made on this machine (bubblewrap missing, user
+// namespaces refused), or empty. The tests that run programs skip, saying
+// so, where it is not empty.
+const std::string& SandboxRefused() {
+  static const std::string reason = [] {
+    std::string bwrap = runner::FindOnPath("bwrap");
+    if (bwrap.empty())
+      return std::string("bubblewrap (bwrap) is not installed");
+    Process p = Start({bwrap, "--unshare-all", "--unshare-user", "--ro-bind",
+                       "/", "/", "/bin/true"},
+                      "/", "", 20, geteuid() == 0 ? 65534 : -1);
+    return p.status == 0 ? std::string()
+                         : "bubblewrap cannot make a sandbox here: " + p.err;
+  }();
+  return reason;
+}
+
+#define SKIP_WITHOUT_SANDBOX() \
+  if (!SandboxRefused().empty()) GTEST_SKIP() << SandboxRefused()
+
 const char kKeys[] =
     "contestant test cpu_seconds wall_seconds ticks status exit_code signal "
     "peak_kib output_bytes limit error ";
@@ -343,6 +363,7 @@ TEST(LogTest, JsonStringEscapes) {
 // script, each run on every test, then graded. The task comes from the
 // grading program's link; a directory without SHUNT.exe is left alone.
 TEST_F(RunnerTest, RightProgramsAreGradedHelyes) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1");
   Compile("anna", kSolution);
   Script("bela", "#!/bin/sh\nprintf 'NEM\\n'\n");
@@ -382,6 +403,7 @@ TEST_F(RunnerTest, RightProgramsAreGradedHelyes) {
 // limit and at the wall-clock backstop (2 x 0.5 + 1 s), status -9, ticks
 // over the limit, and the grading program says so.
 TEST_F(RunnerTest, BurnerAndSleeperAreStoppedOverTheLimit) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("0.5", {kTests[1]});
   Compile("burner", "int main(void) { for (;;) {} }");
   Compile("sleeper",
@@ -417,6 +439,7 @@ TEST_F(RunnerTest, BurnerAndSleeperAreStoppedOverTheLimit) {
 // is the status as it is, never a signal; a program that cannot start is a
 // crash with no output.
 TEST_F(RunnerTest, CrashExitCodeAndProgramsThatCannotStart) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   Compile("crash",
           "#include <unistd.h>\nint main(void) { write(1, \"NEM\\n\", 4);"
@@ -466,6 +489,7 @@ TEST_F(RunnerTest, CrashExitCodeAndProgramsThatCannotStart) {
 // A fork bomb, a memory hog and an output flood, each stopped at its limit
 // with status -9 and nothing left running.
 TEST_F(RunnerTest, ForkBombMemoryHogAndFloodAreStoppedAtTheirLimits) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   Compile("bomb", "#include <unistd.h>\nint main(void) { for (;;) fork(); }");
   Compile("hog",
@@ -561,6 +585,7 @@ int main(void) {
 )";
 
 TEST_F(RunnerTest, HostileProgramSeesNothingAndWritesNothingOutside) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   // Listeners on this machine, one TCP on loopback and one abstract UNIX
   // socket: the sandbox has no network of its own to reach them.
@@ -623,6 +648,7 @@ TEST_F(RunnerTest, HostileProgramSeesNothingAndWritesNothingOutside) {
 // Each parallel slot's program runs as a user of its own, never root, also
 // with the default base of 60000.
 TEST_F(RunnerTest, EachSlotRunsAsItsOwnUnprivilegedUser) {
+  SKIP_WITHOUT_SANDBOX();
   if (geteuid() != 0) GTEST_SKIP() << "one user per slot needs root";
   MakeJury("1", {kTests[1], kTests[1], kTests[1], kTests[1]});
   Compile("who",
@@ -644,6 +670,7 @@ TEST_F(RunnerTest, EachSlotRunsAsItsOwnUnprivilegedUser) {
 // and the answer is what the program left. Files mode: the input as a file,
 // the answer found ignoring letter case.
 TEST_F(RunnerTest, BackgroundProcessDiesWithTheRun) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   const char source[] = R"(
 #include <fcntl.h>
@@ -693,6 +720,7 @@ int main(void) {
 // reports the missing output. Standard-output mode: CR and LF in separate
 // writes stay one line end; --binary keeps the bytes.
 TEST_F(RunnerTest, OutputFilesAndTextMode) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   Compile("none", "int main(void) { return 0; }");
   Compile("link",
@@ -741,6 +769,7 @@ TEST_F(RunnerTest, OutputFilesAndTextMode) {
 
 // Stale files that are links: replaced, never written through.
 TEST_F(RunnerTest, LinksInPlaceOfTheFilesAreReplaced) {
+  SKIP_WITHOUT_SANDBOX();
   MakeJury("1", {kTests[1]});
   Compile("c",
           "#include <stdio.h>\nint main(void) { puts(\"NEM\"); return 0; }");
@@ -812,6 +841,14 @@ TEST_F(RunnerTest, OwnFailuresWriteNothing) {
   Process run = RunContest({}, {"c"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("SHUNT.be1: missing"), std::string::npos) << run.err;
+  // No link to take the task from, and no --task.
+  unlink(fx_.Path("jury/SHUNT").c_str());
+  run = RunContest({}, {"c"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no grading program named after a task of "
+                         "verseny.dat; link it there"),
+            std::string::npos)
+      << run.err;
   unlink(fx_.Path("jury/verseny.dat").c_str());
   run = RunContest({"--task", "SHUNT"}, {"c"});
   EXPECT_EQ(run.status, 1);
@@ -823,6 +860,7 @@ TEST_F(RunnerTest, OwnFailuresWriteNothing) {
 // Started by another user than root, the runner runs the program as that
 // user (the kernel lets it map no other), still in the sandbox.
 TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
+  SKIP_WITHOUT_SANDBOX();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   MakeJury("1", {kTests[1]});
   Compile("who",
@@ -840,6 +878,7 @@ TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
 // On a terminal, a progress line; elsewhere (every other test) nothing but
 // the summary.
 TEST_F(RunnerTest, ProgressLineOnATerminal) {
+  SKIP_WITHOUT_SANDBOX();
   if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1)";
   MakeJury("1", {kTests[1], kTests[1]});
   Compile("c",
@@ -856,6 +895,40 @@ TEST_F(RunnerTest, ProgressLineOnATerminal) {
       << run.out;
   EXPECT_NE(run.out.find("2 runs for 1 contestant in"), std::string::npos)
       << run.out;
+}
+
+// Stopped by SIGTERM while a run is under way: that run ends (its sandbox
+// with it) and is not recorded, no further run starts, the temporary
+// directory is removed, exit status 130.
+TEST_F(RunnerTest, InterruptedRunnerCleansUp) {
+  SKIP_WITHOUT_SANDBOX();
+  MakeJury("0.5", {kTests[1], kTests[1], kTests[1]});
+  Compile("sleeper",
+          "#include <unistd.h>\nint main(void) { sleep(30); return 0; }");
+  fx_.MakeDir("tmp");
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", fx_.Path("tmp").c_str(), 1);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    std::string base = std::to_string(uid_base_);
+    execl(SHUNT_RUN_BINARY, SHUNT_RUN_BINARY, "--uid-base", base.c_str(),
+          fx_.Path("jury").c_str(), fx_.Path("sleeper").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(500000);
+  kill(pid, SIGTERM);
+  double start = Now();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_LT(Now() - start, 4);  // the run under way ends at its backstop
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(fx_.List("sleeper"), std::vector<std::string>{"SHUNT.exe"});
+  EXPECT_EQ(fx_.List("tmp"), std::vector<std::string>{});
+  EXPECT_TRUE(Survivors().empty());
 }
 
 // The sandbox as bubblewrap is told to build it: a jury or contestant

@@ -279,14 +279,9 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
   args.insert(args.end(),
               {"--dev", "/dev", "--remount-ro", "/dev", "--proc", "/proc"});
   for (const std::string& path : config.hidden) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string resolved = real != nullptr ? real : path;
-    free(real);
     bool shown = false;
-    for (const char* dir : {"/usr", "/etc"})
-      shown = shown || Inside(resolved, dir);
-    if (shown)
-      args.insert(args.end(), {"--tmpfs", resolved, "--remount-ro", resolved});
+    for (const char* dir : {"/usr", "/etc"}) shown = shown || Inside(path, dir);
+    if (shown) args.insert(args.end(), {"--tmpfs", path, "--remount-ro", path});
   }
   args.insert(args.end(), {"--bind", box, kBox, "--ro-bind", config.init, kInit,
                            "--chdir", kBox, "--remount-ro", "/", kInit});
@@ -295,6 +290,13 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
 }
 
 void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
+
+std::string ResolvedPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string resolved = real != nullptr ? real : path;
+  free(real);
+  return resolved;
+}
 
 std::string FindOnPath(const std::string& name) {
   const char* path = getenv("PATH");

@@ -20,7 +20,8 @@ struct SandboxConfig {
   std::string init;       // shunt-run-init's path on this machine
   std::string work_root;  // the runner's own temporary directory
   // Directories that must stay invisible even where they lie inside a
-  // system directory the sandbox shows (the jury's, the contestants').
+  // system directory the sandbox shows (the jury's, the contestants'), as
+  // ResolvedPath gives them.
   std::vector<std::string> hidden;
   int64_t cpu_us = 1000000;
   int64_t wall_us = 3000000;
@@ -69,6 +70,10 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
 
 // The first executable name on PATH; empty when there is none.
 std::string FindOnPath(const std::string& name);
+
+// path with every link resolved, as the sandbox's mounts see it; path
+// itself when it cannot be resolved.
+std::string ResolvedPath(const std::string& path);
 
 // Removes path and everything under it without following links.
 void RemoveTree(const std::string& path);
