@@ -365,6 +365,10 @@ TEST(LogTest, JsonStringEscapes) {
 TEST_F(RunnerTest, RightProgramsAreGradedHelyes) {
   SKIP_WITHOUT_SANDBOX();
   MakeJury("1");
+  // The jury's files may be links; the runner follows them as the grading
+  // program does.
+  fx_.Write("inputs/three", kTests[2].first);
+  fx_.Symlink("../inputs/three", "jury/SHUNT.be3");
   Compile("anna", kSolution);
   Script("bela", "#!/bin/sh\nprintf 'NEM\\n'\n");
   fx_.MakeDir("cili");
@@ -858,14 +862,21 @@ TEST_F(RunnerTest, OwnFailuresWriteNothing) {
 }
 
 // Started by another user than root, the runner runs the program as that
-// user (the kernel lets it map no other), still in the sandbox.
+// user (the kernel lets it map no other), still in the sandbox. What the
+// program leaves in its working directory is removed without following a
+// link, also out of a directory it made unwritable.
 TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
   SKIP_WITHOUT_SANDBOX();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   MakeJury("1", {kTests[1]});
   Compile("who",
-          "#include <stdio.h>\n#include <unistd.h>\n"
-          "int main(void) { printf(\"%d\\n\", (int)getuid()); return 0; }");
+          "#include <stdio.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+          "int main(void) { printf(\"%d\\n\", (int)getuid());"
+          " mkdir(\"d\", 0700); symlink(VICTIM, \"d/link\");"
+          " symlink(VICTIM, \"link\"); chmod(\"d\", 0500); return 0; }",
+          {"VICTIM=\"" + fx_.Path("victim") + "\""});
+  fx_.Write("victim", "keep me");
+  chmod(fx_.Path("victim").c_str(), 0640);
   fx_.RunAsUser(65534, 65534);
   Process run = RunContest({}, {"who"}, "", 65534);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -873,6 +884,9 @@ TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
   struct stat st;
   ASSERT_EQ(stat(fx_.Path("who/SHUNT.st1").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
+  ASSERT_EQ(stat(fx_.Path("victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(fx_.Read("victim"), "keep me");
 }
 
 // On a terminal, a progress line; elsewhere (every other test) nothing but

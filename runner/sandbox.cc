@@ -52,11 +52,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Copies the file at from to a new file to (which must not exist) with the
-// given mode, handing it to uid when uid >= 0. Links are not followed on
-// either side: from was found by the grading library's rules.
+// given mode, handing it to uid when uid >= 0. from was found by the
+// grading library's rules: a link there is followed only where those rules
+// follow it (the jury's files), never for a contestant's.
 std::string CopyFile(const std::string& from, const std::string& to,
-                     mode_t mode, int uid) {
-  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                     mode_t mode, int uid, bool follow_link) {
+  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC |
+                                  (follow_link ? 0 : O_NOFOLLOW));
   if (in < 0) return Why("cannot read " + from, errno);
   int out = open(to.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -90,13 +92,21 @@ std::string CopyFile(const std::string& from, const std::string& to,
   return failure;
 }
 
+// Every process of the run has ended when this runs, so nothing changes
+// the tree under it; a link in it is removed, never followed.
 void RemoveAt(int dir_fd, const char* name) {
-  if (unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return;
-  // A directory, perhaps one the program took every permission from.
-  fchmodat(dir_fd, name, 0700, 0);
+  struct stat st;
+  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlinkat(dir_fd, name, 0);
+    return;
+  }
   int fd =
       openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
+    // The program may have taken every permission from its directories
+    // (which binds a runner that is not root).
+    fchmod(fd, 0700);
     if (DIR* d = fdopendir(fd)) {
       while (struct dirent* e = readdir(d)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
@@ -158,12 +168,22 @@ void CloseFd(int* fd) {
 // runner has other threads.
 std::string Spawn(const std::vector<std::string>& args, int stdin_fd,
                   bool capture_stdout, int uid, Child* child) {
-  int out_pipe[2] = {-1, -1}, err_pipe[2], report_pipe[2], stop_pipe[2];
-  if (capture_stdout && pipe2(out_pipe, O_CLOEXEC) != 0)
-    return Why("pipe", errno);
-  if (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(report_pipe, O_CLOEXEC) != 0 ||
-      pipe2(stop_pipe, O_CLOEXEC) != 0)
-    return Why("pipe", errno);
+  int pipes[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+  auto close_all = [&pipes] {
+    for (auto& p : pipes)
+      for (int& fd : p) CloseFd(&fd);
+  };
+  for (int i = capture_stdout ? 0 : 1; i < 4; ++i) {
+    if (pipe2(pipes[i], O_CLOEXEC) != 0) {
+      int err = errno;
+      close_all();
+      return Why("pipe", err);
+    }
+  }
+  int(&out_pipe)[2] = pipes[0];
+  int(&err_pipe)[2] = pipes[1];
+  int(&report_pipe)[2] = pipes[2];
+  int(&stop_pipe)[2] = pipes[3];
   int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
   std::vector<char*> argv;
   for (const std::string& a : args)
@@ -176,7 +196,12 @@ std::string Spawn(const std::vector<std::string>& args, int stdin_fd,
                     report_pipe[1], stop_pipe[0]};
 
   pid_t pid = fork();
-  if (pid < 0) return Why("fork", errno);
+  if (pid < 0) {
+    int err = errno;
+    close_all();
+    if (null_fd >= 0) close(null_fd);
+    return Why("fork", err);
+  }
   if (pid == 0) {
     // Out of the way of descriptors 0 to 4 first, then into place.
     int moved[5];
@@ -327,17 +352,19 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   result.failure = MakeBox(box, request.uid);
   if (result.failure.empty())
     result.failure =
-        CopyFile(request.program, box + "/" + request.program_name, 0555, -1);
+        CopyFile(request.program, box + "/" + request.program_name, 0555, -1,
+                 /*follow_link=*/false);
   int stdin_fd = -1;
   bool files_mode = !config.input_name.empty();
   if (result.failure.empty()) {
     if (files_mode) {
       result.failure = CopyFile(request.input, box + "/" + config.input_name,
-                                0644, request.uid);
+                                0644, request.uid, /*follow_link=*/true);
     } else {
       // A copy the program may read but not reopen for writing: the jury's
       // own file is never handed over.
-      result.failure = CopyFile(request.input, stdin_copy, 0400, -1);
+      result.failure =
+          CopyFile(request.input, stdin_copy, 0400, -1, /*follow_link=*/true);
       if (result.failure.empty()) {
         stdin_fd = open(stdin_copy.c_str(), O_RDONLY | O_CLOEXEC);
         if (stdin_fd < 0)
