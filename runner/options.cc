@@ -61,73 +61,52 @@ bool EqualIgnoringCase(std::string a, std::string b) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: shunt-run [options] JURY_DIR CONTESTANT_DIR...\n"
-         "\n"
-         "Runs each contestant's TASK.exe on every test of the task, each run "
-         "in\n"
-         "a bubblewrap sandbox, and leaves in the contestant's directory what\n"
-         "the grading program reads: TASK.kiN (the program's output) and "
-         "TASK.stN\n"
-         "(its time file). The task's time limit and test count come from\n"
-         "JURY_DIR/verseny.dat; the inputs are JURY_DIR/TASK.beN. A directory\n"
-         "without TASK.exe is skipped and nothing is written there.\n"
-         "\n"
-         "  --task NAME         the task (default: the grading program linked "
-         "in\n"
-         "                      JURY_DIR under the task's name, e.g. "
-         "JURY_DIR/SHUNT)\n"
-         "  -j, --jobs N        runs at once, each as its own user (default "
-         "1:\n"
-         "                      timing is fairest alone)\n"
-         "  --log FILE          one JSON object per run: contestant, test,\n"
-         "                      cpu_seconds, wall_seconds, ticks, status, "
-         "exit_code,\n"
-         "                      signal, peak_kib, output_bytes, limit, error\n"
-         "  --files IN,OUT      the program reads its input from the file IN "
-         "and\n"
-         "                      writes its answer to the file OUT (found "
-         "ignoring\n"
-         "                      letter case) in its working directory, instead "
-         "of\n"
-         "                      standard input and output; standard output is "
-         "then\n"
-         "                      discarded\n"
-         "  --binary            keep the answer's bytes as written (default: "
-         "DOS text\n"
-         "                      mode, a line feed not after a carriage return "
-         "is\n"
-         "                      stored as CR LF)\n"
-         "  --cpu-limit SECONDS CPU time after which a run is stopped "
-         "(default: the\n"
-         "                      task's time limit); the ticks always follow "
-         "the\n"
-         "                      task's limit\n"
-         "  --wall-limit SECONDS wall-clock backstop (default: 2 x the CPU "
-         "limit\n"
-         "                      + 1 s); a run stopped there counts as over the "
-         "limit\n"
-         "  --memory MIB        address space of each process (default 256)\n"
-         "  --processes N       processes and threads of one run (default 64);\n"
-         "                      more are refused, a run that reaches it is stopped\n"
-         "  --output-limit MIB  the program's output; more is cut and the run\n"
-         "                      stopped (default 64)\n"
-         "  --uid-base N        the program of parallel slot k runs as user N "
-         "+ k\n"
-         "                      (default 60000); used when shunt-run runs as "
-         "root,\n"
-         "                      otherwise the program runs as the caller\n"
-         "  --help              this text\n"
-         "  --version           the version\n"
-         "\n"
-         "A run stopped at a limit records status -9; a program ended by "
-         "signal N\n"
-         "records -N, one that ended by itself its exit code. Exit status: 0 "
-         "when\n"
-         "every run was made, 1 on the runner's own failure (bubblewrap "
-         "missing,\n"
-         "user namespaces refused, no such task, an unreadable directory), 2 "
-         "on a\n"
-         "wrong call.\n";
+  return R"(usage: shunt-run [options] JURY_DIR CONTESTANT_DIR...
+
+Runs each contestant's TASK.exe on every test of the task, each run in
+a bubblewrap sandbox, and leaves in the contestant's directory what
+the grading program reads: TASK.kiN (the program's output) and TASK.stN
+(its time file). The task's time limit and test count come from
+JURY_DIR/verseny.dat; the inputs are JURY_DIR/TASK.beN. A directory
+without TASK.exe is skipped and nothing is written there.
+
+  --task NAME         the task (default: the grading program linked in
+                      JURY_DIR under the task's name, e.g. JURY_DIR/SHUNT)
+  -j, --jobs N        runs at once, each as its own user (default 1:
+                      timing is fairest alone)
+  --log FILE          one JSON object per run: contestant, test,
+                      cpu_seconds, wall_seconds, ticks, status, exit_code,
+                      signal, peak_kib, output_bytes, limit, error
+  --files IN,OUT      the program reads its input from the file IN and
+                      writes its answer to the file OUT (found ignoring
+                      letter case) in its working directory, instead of
+                      standard input and output; standard output is then
+                      discarded
+  --binary            keep the answer's bytes as written (default: DOS text
+                      mode, a line feed not after a carriage return is
+                      stored as CR LF)
+  --cpu-limit SECONDS CPU time after which a run is stopped (default: the
+                      task's time limit); the ticks always follow the
+                      task's limit
+  --wall-limit SECONDS wall-clock backstop (default: 2 x the CPU limit
+                      + 1 s); a run stopped there counts as over the limit
+  --memory MIB        address space of each process (default 256)
+  --processes N       processes and threads of one run (default 64);
+                      more are refused, a run that reaches it is stopped
+  --output-limit MIB  the program's output; more is cut and the run
+                      stopped (default 64)
+  --uid-base N        the program of parallel slot k runs as user N + k
+                      (default 60000); used when shunt-run runs as root,
+                      otherwise the program runs as the caller
+  --help              this text
+  --version           the version
+
+A run stopped at a limit records status -9; a program ended by signal N
+records -N, one that ended by itself its exit code. Exit status: 0 when
+every run was made, 1 on the runner's own failure (bubblewrap missing,
+user namespaces refused, no such task, an unreadable directory), 2 on a
+wrong call.
+)";
 }
 
 ParseResult ParseOptions(int argc, char** argv, Options* options,
