@@ -36,6 +36,9 @@ Outcome Decide(const RunResult& result, const Limits& limits) {
     outcome.status = -1;
     outcome.error =
         std::string("cannot start the program: ") + strerror(report.error);
+    if (!result.interpreter.empty())
+      outcome.error += " (its interpreter " + result.interpreter +
+                       " is not on this machine)";
     outcome.ticks = Ticks(report.cpu_us, limits.time_limit);
     return outcome;
   }

@@ -455,7 +455,9 @@ TEST_F(RunnerTest, CrashExitCodeAndProgramsThatCannotStart) {
   fx_.Write("plain/SHUNT.exe", "#!/bin/sh\necho NEM\n");  // no execute bit
   chmod(fx_.Path("plain/SHUNT.exe").c_str(), 0644);
   Script("garbage", "this is not a program\n");
-  Process run = RunContest({}, {"crash", "three", "high", "plain", "garbage"});
+  Script("python", "#!/nonexistent/python9 -u\nprint('NEM')\n");
+  Process run =
+      RunContest({}, {"crash", "three", "high", "plain", "garbage", "python"});
   ASSERT_EQ(run.status, 0) << run.err;
 
   LogEntry crash = Logged("crash", 1);
@@ -475,7 +477,7 @@ TEST_F(RunnerTest, CrashExitCodeAndProgramsThatCannotStart) {
   EXPECT_EQ(fx_.Read("high/SHUNT.st1"), e2e::TimeFile(0, 137));
   EXPECT_EQ(Logged("high", 1).at("signal"), "null");
 
-  for (const char* dir : {"plain", "garbage"}) {
+  for (const char* dir : {"plain", "garbage", "python"}) {
     LogEntry e = Logged(dir, 1);
     EXPECT_EQ(e.at("status"), "-1") << dir;
     EXPECT_EQ(e.at("exit_code"), "null") << dir;
@@ -488,6 +490,9 @@ TEST_F(RunnerTest, CrashExitCodeAndProgramsThatCannotStart) {
             std::string::npos);
   EXPECT_NE(Logged("garbage", 1).at("error").find("Exec format error"),
             std::string::npos);
+  EXPECT_EQ(Logged("python", 1).at("error"),
+            "cannot start the program: No such file or directory (its "
+            "interpreter /nonexistent/python9 is not on this machine)");
 }
 
 // A fork bomb, a memory hog and an output flood, each stopped at its limit

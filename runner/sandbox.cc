@@ -277,6 +277,23 @@ bool ReadOutputFile(const std::string& box, const std::string& name,
   return true;
 }
 
+// The interpreter a script names on its first line ("#!/usr/bin/python3"),
+// or empty.
+std::string Interpreter(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  char buf[256];
+  ssize_t n = read(fd, buf, sizeof buf);
+  close(fd);
+  if (n < 3 || buf[0] != '#' || buf[1] != '!') return "";
+  std::string line(buf + 2, static_cast<size_t>(n - 2));
+  line = line.substr(0, line.find_first_of("\r\n"));
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  line = line.substr(start);
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
 std::vector<std::string> InitCommand(const SandboxConfig& config,
                                      const std::string& program_name) {
   std::vector<std::string> command = {
@@ -483,6 +500,10 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   } else {
     result.has_output = !files_mode;
   }
+  if (result.failure.empty() &&
+      result.report.outcome == InitOutcome::kExecFailed &&
+      result.report.error == ENOENT)
+    result.interpreter = Interpreter(box + "/" + request.program_name);
   RemoveTree(box);
   return result;
 }

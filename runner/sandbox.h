@@ -53,6 +53,9 @@ struct RunResult {
   std::string output;        // the answer as stored (text mode applied)
   int64_t output_bytes = 0;  // the program's own bytes, up to the limit
   bool output_over = false;  // it wrote more than the limit
+  // For a script that could not start for want of its interpreter: the
+  // interpreter its first line names.
+  std::string interpreter;
 };
 
 // Runs the program once. Thread-safe for distinct slots.
