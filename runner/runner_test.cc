@@ -279,7 +279,7 @@ class RunnerTest : public testing::Test {
   Process RunContest(std::vector<std::string> options,
                      const std::vector<std::string>& dirs,
                      const std::string& path = "", int uid = -1) {
-    std::vector<std::string> argv = {SHUNT_RUN_BINARY, "--log", fx_.Path("log"),
+    std::vector<std::string> argv = {runner_, "--log", fx_.Path("log"),
                                      "--uid-base", std::to_string(uid_base_)};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(fx_.Path("jury"));
@@ -325,6 +325,7 @@ class RunnerTest : public testing::Test {
 
   e2e::Fixture fx_;
   int uid_base_;
+  std::string runner_ = SHUNT_RUN_BINARY;  // the shunt-run RunContest starts
 };
 
 TEST(TextModeTest, LineFeedsBecomeCrLfAcrossPieces) {
@@ -882,6 +883,16 @@ TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
           {"VICTIM=\"" + fx_.Path("victim") + "\""});
   fx_.Write("victim", "keep me");
   chmod(fx_.Path("victim").c_str(), 0640);
+  // The build may lie where that user cannot reach (a home directory, a
+  // private temporary one): the runner and its init go along, copied.
+  std::string built = SHUNT_RUN_BINARY;
+  std::string dir = built.substr(0, built.rfind('/') + 1);
+  for (const char* program : {"shunt-run", "shunt-run-init"}) {
+    fx_.Write(std::string("bin/") + program,
+              test_files::ReadFile(dir + program).value_or(""));
+    chmod(fx_.Path(std::string("bin/") + program).c_str(), 0755);
+  }
+  runner_ = fx_.Path("bin/shunt-run");
   fx_.RunAsUser(65534, 65534);
   Process run = RunContest({}, {"who"}, "", 65534);
   ASSERT_EQ(run.status, 0) << run.err;
