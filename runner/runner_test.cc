@@ -894,7 +894,7 @@ TEST_F(RunnerTest, WithoutRootTheProgramRunsAsTheCaller) {
   }
   runner_ = fx_.Path("bin/shunt-run");
   fx_.RunAsUser(65534, 65534);
-  Process run = RunContest({}, {"who"}, "", 65534);
+  Process run = RunContest({"--task", "SHUNT"}, {"who"}, "", 65534);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fx_.Read("who/SHUNT.ki1"), "65534\r\n");
   struct stat st;
