@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "--version" && argc == 2) {
-    std::printf("make_contest 1.0\n");
+    std::printf("make_contest %s\n", SHUNT_VERSION);
     return 0;
   }
   if (mode == "maximal" && (argc == 3 || argc == 4)) {

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    puts("peak_rss 1.0");
+    puts("peak_rss " SHUNT_VERSION);
     return 0;
   }
   if (argc < 2) {

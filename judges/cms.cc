@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-cms %s\n", judges::kVersion);
+    std::printf("shunt-cms %s\n", SHUNT_VERSION);
     return 0;
   }
   if (argc != 4) {

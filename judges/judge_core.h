@@ -22,8 +22,6 @@
 
 namespace judges {
 
-inline constexpr char kVersion[] = "1.0";
-
 // Reads a file front to back in 64 KiB blocks.
 class ByteReader {
  public:

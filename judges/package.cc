@@ -67,9 +67,12 @@ const Program kPrograms[] = {
      {"judges/package_sources/always_nem.cc"}},
 };
 
+// The version the build gives every program is set here for the judge's
+// build, which has only the file.
 constexpr char kProgramHeader[] =
     "// Written by shunt-package from the shunting task's own sources; one\n"
-    "// file, built with the judge's C++ compiler alone (C++17).\n";
+    "// file, built with the judge's C++ compiler alone (C++17).\n"
+    "#define SHUNT_VERSION \"" SHUNT_VERSION "\"\n";
 
 constexpr char kStatement[] = R"(\problemname{Railway shunting}
 
@@ -415,7 +418,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-package %s\n", judges::kVersion);
+    std::printf("shunt-package %s\n", SHUNT_VERSION);
     return 0;
   }
   if (argc != 4) {

@@ -28,7 +28,6 @@
 #include <cstring>
 
 #include "runner/init_report.h"
-#include "runner/version.h"
 
 namespace {
 
@@ -234,7 +233,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (strcmp(arg, "--version") == 0) {
-      printf("shunt-run-init %s\n", runner::kVersion);
+      printf("shunt-run-init %s\n", SHUNT_VERSION);
       return 0;
     }
     if (strcmp(arg, "--") == 0) {

@@ -29,7 +29,6 @@
 #include "runner/outcome.h"
 #include "runner/output.h"
 #include "runner/sandbox.h"
-#include "runner/version.h"
 
 namespace {
 
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
       fputs(runner::UsageText(), stdout);
       return 0;
     case runner::ParseResult::kVersion:
-      printf("shunt-run %s\n", runner::kVersion);
+      printf("shunt-run %s\n", SHUNT_VERSION);
       return 0;
     case runner::ParseResult::kError:
       fprintf(stderr, "shunt-run: %s\n", error.c_str());

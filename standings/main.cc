@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
       fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--version") {
-      puts("shunt-standings 1.0");
+      puts("shunt-standings " SHUNT_VERSION);
       return 0;
     } else if (arg == "--json") {
       json = true;

@@ -306,7 +306,7 @@ TEST(Standings, CollectorErrors) {
   EXPECT_EQ(help.out.rfind(usage_head, 0), 0u) << help.out;
   Output version = Collect(f, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "shunt-standings 1.0\n");
+  EXPECT_EQ(version.out, "shunt-standings " SHUNT_VERSION "\n");
 }
 
 // verseny.dat entries the grading program refuses, or could never be

@@ -205,7 +205,7 @@ TEST(JuryTools, HelpAndVersion) {
         << help.out;
     ToolRun version = RunTool(f, t.program, {"--version"});
     EXPECT_EQ(version.status, 0) << t.name;
-    EXPECT_EQ(version.out, std::string(t.name) + " 1.1\n");
+    EXPECT_EQ(version.out, std::string(t.name) + " " SHUNT_VERSION "\n");
   }
 }
 

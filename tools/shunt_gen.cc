@@ -23,7 +23,6 @@
 
 #include "tools/solver.h"
 #include "tools/train_generator.h"
-#include "tools/version.h"
 
 namespace {
 
@@ -154,7 +153,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    printf("shunt-gen %s\n", tools::kVersion);
+    printf("shunt-gen %s\n", SHUNT_VERSION);
     return 0;
   }
   if (argc >= 2 && strcmp(argv[1], "--time-file") == 0)

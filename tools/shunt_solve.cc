@@ -17,7 +17,6 @@
 #include "grading/text_reader.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
-#include "tools/version.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    printf("shunt-solve %s\n", tools::kVersion);
+    printf("shunt-solve %s\n", SHUNT_VERSION);
     return 0;
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {

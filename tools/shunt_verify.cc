@@ -20,7 +20,6 @@
 #include "tools/jury_check.h"
 #include "tools/stop_capture.h"
 #include "tools/verify_report.h"
-#include "tools/version.h"
 
 namespace {
 
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    printf("shunt-verify %s\n", tools::kVersion);
+    printf("shunt-verify %s\n", SHUNT_VERSION);
     return 0;
   }
   bool contestants = false;

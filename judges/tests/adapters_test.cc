@@ -311,7 +311,7 @@ TEST(Adapters, HelpVersionAndWrongArguments) {
     EXPECT_EQ(help.err, "");
     ProgramRun version = RunProgram(f, p.program, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string(p.name) + " 1.0\n");
+    EXPECT_EQ(version.out, std::string(p.name) + " " SHUNT_VERSION "\n");
     ProgramRun wrong = RunProgram(f, p.program, p.wrong);
     EXPECT_EQ(wrong.status, p.wrong_status);
     EXPECT_EQ(wrong.out, "");
