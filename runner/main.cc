@@ -29,6 +29,7 @@
 #include "runner/outcome.h"
 #include "runner/output.h"
 #include "runner/sandbox.h"
+#include "tools/whole_file.h"
 
 namespace {
 
@@ -256,12 +257,14 @@ class Contest {
     std::string output = jury_.task + ".ki" + suffix;
     std::string failure =
         result.has_output
-            ? runner::WriteWhole(c.dir, output, result.output, c.owner)
+            ? tools::WriteFileWhole(c.dir + "/" + output, result.output,
+                                    c.owner.uid, c.owner.gid)
             : runner::RemoveIgnoringCase(c.dir, output);
     if (!failure.empty()) return failure;
-    return runner::WriteWhole(
-        c.dir, jury_.task + ".st" + suffix,
-        runner::TimeFileBytes(outcome.ticks, outcome.status), c.owner);
+    return tools::WriteFileWhole(
+        c.dir + "/" + jury_.task + ".st" + suffix,
+        runner::TimeFileBytes(outcome.ticks, outcome.status), c.owner.uid,
+        c.owner.gid);
   }
 
   const Options& options_;

@@ -25,11 +25,6 @@ struct FileOwner {
 // little-endian.
 std::string TimeFileBytes(int32_t ticks, int32_t status);
 
-// Writes dir/name whole with the given bytes. Returns an empty string, or
-// what failed ("cannot write DIR/NAME: No space left on device").
-std::string WriteWhole(const std::string& dir, const std::string& name,
-                       const std::string& bytes, const FileOwner& owner);
-
 // Removes every entry of dir whose name equals name ignoring ASCII letter
 // case (the grading program would find any of them), so that a test with no
 // output shows as one. Returns an empty string, or what failed.

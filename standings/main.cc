@@ -18,6 +18,7 @@
 #include "standings/shown_text.h"
 #include "standings/table.h"
 #include "tools/stop_capture.h"
+#include "tools/whole_file.h"
 
 namespace {
 
@@ -54,41 +55,13 @@ void Say(const std::string& text) {
   fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// Writes bytes to path whole: a temporary file beside it, renamed over it,
-// so a reader never sees half a page.
+// Writes bytes to path whole, so a reader never sees half a page.
 bool WriteWhole(const std::string& path, const std::string& bytes,
                 std::string* error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    *error = path + ": cannot be written (" + strerror(errno) +
-             "): choose a file in a writable directory";
-    return false;
-  }
-  // mkstemp makes 0600; the page is for the jury to share, so it gets the
-  // permissions of any new file.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temporary.c_str());
-    *error = path + ": cannot be written (" + strerror(err) + ")";
-    return false;
-  }
-  return true;
+  std::string failure = tools::WriteFileWhole(path, bytes);
+  if (failure.empty()) return true;
+  *error = failure + ": choose a file in a writable directory";
+  return false;
 }
 
 bool WriteStdout(const std::string& bytes) {
