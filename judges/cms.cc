@@ -9,7 +9,6 @@
 // to standard output and says why on standard error: CMS takes that as a
 // failed evaluation, never as a verdict.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "judges/judge_core.h"
@@ -27,14 +26,8 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-cms %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered = judges::AnswerHelpOrVersion(argc, argv, "shunt-cms", kUsage);
+  if (answered >= 0) return answered;
   if (argc != 4) {
     std::fputs(kUsage, stderr);
     return 2;

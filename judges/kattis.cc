@@ -10,7 +10,6 @@
 // cannot be written) exits with 1 and says why on standard error: the
 // judge system shows that as a judge error, never as a verdict.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "judges/judge_core.h"
@@ -34,14 +33,9 @@ int JudgeError(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-kattis %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered =
+      judges::AnswerHelpOrVersion(argc, argv, "shunt-kattis", kUsage);
+  if (answered >= 0) return answered;
   if (argc < 4) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -413,14 +413,9 @@ int Export(const std::string& jury, const std::string& task,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-package %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered =
+      judges::AnswerHelpOrVersion(argc, argv, "shunt-package", kUsage);
+  if (answered >= 0) return answered;
   if (argc != 4) {
     std::fputs(kUsage, stderr);
     return 2;

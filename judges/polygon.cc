@@ -96,14 +96,9 @@ int Report(const Result& result, const judges::Verdict& verdict,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("shunt-polygon %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered =
+      judges::AnswerHelpOrVersion(argc, argv, "shunt-polygon", kUsage);
+  if (answered >= 0) return answered;
   if (argc < 4 || argc > 6 ||
       (argc == 6 && std::strcmp(argv[5], "-appes") != 0)) {
     std::fputs("FAIL wrong arguments\n", stderr);
