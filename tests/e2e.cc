@@ -24,6 +24,7 @@
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
 #include "tests/files.h"
+#include "tests/processes.h"
 
 namespace e2e {
 
@@ -60,21 +61,6 @@ struct RunEnded {
 };
 
 [[noreturn]] void ThrowRunEnded(int status) { throw RunEnded{status}; }
-
-void ChownTree(const std::string& path, int uid, int gid) {
-  if (lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) !=
-      0)
-    throw std::runtime_error("cannot hand over " + path);
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if (DIR* d = opendir(path.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      ChownTree(path + "/" + e->d_name, uid, gid);
-    }
-    closedir(d);
-  }
-}
 
 double Now() {
   struct timespec ts;
@@ -156,7 +142,7 @@ void Fixture::MakeDir(const std::string& relative) {
 
 void Fixture::RunAsUser(int uid, int gid) {
   if (geteuid() != 0) return;
-  ChownTree(root_, uid, gid);
+  processes::Chown(root_, uid, gid);
   run_uid_ = uid;
   run_gid_ = gid;
 }
@@ -271,7 +257,7 @@ Run Fixture::Exec(const std::string& argv0, const std::string& program,
 
 ToolRun RunTool(const Fixture& f, const std::string& program,
                 const std::vector<std::string>& args,
-                const std::string& stdin_path) {
+                const std::string& stdin_path, int uid) {
   const std::string out_path = f.Path(".tool-out"),
                     err_path = f.Path(".tool-err");
   pid_t pid = fork();
@@ -284,6 +270,9 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (uid >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+      _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args)
       argv.push_back(const_cast<char*>(a.c_str()));
@@ -297,6 +286,8 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
     run.status = WEXITSTATUS(status);
   run.out = f.Read(".tool-out");
   run.err = f.Read(".tool-err");
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
   return run;
 }
 

@@ -97,10 +97,11 @@ struct ToolRun {
 };
 
 // Runs program with args from the fixture's root, standard input from
-// stdin_path, and collects both outputs.
+// stdin_path, and collects both outputs; as uid (group uid too) when uid is
+// not -1, which needs root. The captured outputs leave no file behind.
 ToolRun RunTool(const Fixture& f, const std::string& program,
                 const std::vector<std::string>& args,
-                const std::string& stdin_path = "/dev/null");
+                const std::string& stdin_path = "/dev/null", int uid = -1);
 
 // Lays out one graded batch, a test for each of up to 20 answers: the task
 // list, the program file, and each answer as a contestant's output with its

@@ -33,41 +33,10 @@ constexpr int kNobody = 65534;
 using e2e::RunTool;
 using e2e::ToolRun;
 
-// Runs program with args in the fixture's root, as uid when it is not -1
-// (e2e::RunTool runs it as the caller).
+// Runs program with args in the fixture's root, as uid when it is not -1.
 ToolRun RunAs(const e2e::Fixture& f, const std::string& program,
               const std::vector<std::string>& args, int uid) {
-  if (uid < 0) return e2e::RunTool(f, program, args);
-  const std::string out_path = f.Path(".tool-out"),
-                    err_path = f.Path(".tool-err");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
-      _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
-      _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  ToolRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = f.Read(".tool-out");
-  run.err = f.Read(".tool-err");
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
-  return run;
+  return e2e::RunTool(f, program, args, "/dev/null", uid);
 }
 
 std::string Answer(const std::vector<int>& cars) {
