@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2 && strcmp(argv[1], "--version") == 0) {
-    puts("hostile_tool 1");
+    puts("hostile_tool " SHUNT_VERSION);
     return 0;
   }
   if (argc == 4 && strcmp(argv[1], "crowd") == 0)

@@ -61,7 +61,22 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: runner_bench --init PATH --program PATH --input FILE [--runs N]\n"
+    "\n"
+    "Starts PROGRAM with FILE on standard input RUNS times (default 200),\n"
+    "in turn bare and in shunt-run's sandbox with INIT as its first\n"
+    "process, and prints the median of each and the sandbox's cost a run.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    printf("runner_bench %s\n", SHUNT_VERSION);
+    return 0;
+  }
   std::string init, program, input;
   int runs = 200;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -76,9 +91,7 @@ int main(int argc, char** argv) {
       runs = atoi(argv[i + 1]);
   }
   if (init.empty() || program.empty() || input.empty() || runs <= 0) {
-    fprintf(stderr,
-            "usage: runner_bench --init PATH --program PATH --input FILE "
-            "[--runs N]\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   runner::SandboxConfig config;
