@@ -1,6 +1,6 @@
 // The collector's result-file parser over arbitrary bytes. It must never
 // crash, and a file it accepts must be exactly what the grading program
-// writes for the values it read (written here independently), so no
+// writes for the values it read (standings/reference_result), so no
 // other bytes can ever pass for a result.
 //
 // Input layout: byte 0 the row count (its value mod 7, so 6 is one more
@@ -12,36 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "standings/reference_result.h"
 #include "standings/result_parser.h"
-
-namespace {
-
-std::string Written(const standings::ParsedResult& r) {
-  std::string out;
-  char buf[32];
-  for (int i = 1; i <= r.rows; ++i) {
-    for (int j = 1; j <= r.tests; ++j) {
-      snprintf(buf, sizeof buf, "%3d", r.Points(i, j));
-      out += buf;
-    }
-    out += "\r\n";
-  }
-  for (int j = 1; j <= r.tests; ++j) {
-    for (int i = 1; i <= r.rows; ++i) {
-      snprintf(buf, sizeof buf, "%2d.%d ", j, i);
-      out += buf;
-      out += r.Message(i, j);
-      out += "\r\n";
-    }
-  }
-  for (int j = 1; j <= r.tests; ++j) {
-    snprintf(buf, sizeof buf, "%d ", r.run_times[j - 1]);
-    out += buf;
-  }
-  return out + "\r\n";
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > standings::kMaxResultBytes + 2) return 0;
@@ -55,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (problem.empty()) abort();  // a refusal always says why
     return 0;
   }
-  if (r.rows != rows || r.tests != tests || Written(r) != bytes) abort();
+  if (r.rows != rows || r.tests != tests ||
+      standings::ReferenceResultBytes(r) != bytes)
+    abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "standings/reference_result.h"
 #include "tests/e2e.h"
 #include "tests/files.h"
 
@@ -123,28 +124,6 @@ TEST(ResultParser, Damaged) {
   }
 }
 
-// The bytes the grading program writes for r, written here independently of
-// the library's writer.
-std::string Written(const ParsedResult& r) {
-  std::string out;
-  char buf[32];
-  for (int i = 1; i <= r.rows; ++i) {
-    for (int j = 1; j <= r.tests; ++j) {
-      snprintf(buf, sizeof buf, "%3d", r.Points(i, j));
-      out += buf;
-    }
-    out += "\r\n";
-  }
-  for (int j = 1; j <= r.tests; ++j)
-    for (int i = 1; i <= r.rows; ++i) {
-      snprintf(buf, sizeof buf, "%2d.%d ", j, i);
-      out += buf + r.Message(i, j) + "\r\n";
-    }
-  for (int j = 1; j <= r.tests; ++j)
-    out += std::to_string(r.run_times[j - 1]) + " ";
-  return out + "\r\n";
-}
-
 // Whatever the bytes, a file that parses is exactly what the grading
 // program writes for the values read from it: cut at every byte, and with
 // every byte of it changed to a few others, a good file either parses back
@@ -157,7 +136,7 @@ TEST(ResultParser, ParsesOnlyWhatWritesBack) {
   ParsedResult r;
   std::string problem;
   ASSERT_TRUE(ParseResult(good, 2, 4, &r, &problem)) << problem;
-  ASSERT_EQ(Written(r), good);
+  ASSERT_EQ(ReferenceResultBytes(r), good);
   for (size_t cut = 0; cut < good.size(); ++cut) {
     std::string bytes = good.substr(0, cut);
     EXPECT_FALSE(ParseResult(bytes, 2, 4, &r, &problem))
@@ -171,7 +150,7 @@ TEST(ResultParser, ParsesOnlyWhatWritesBack) {
       bytes[at] = to;
       if (!ParseResult(bytes, 2, 4, &r, &problem)) continue;
       ++parsed;
-      EXPECT_EQ(Written(r), bytes) << test_files::Escape(bytes);
+      EXPECT_EQ(ReferenceResultBytes(r), bytes) << test_files::Escape(bytes);
     }
   }
   EXPECT_GT(parsed, 0);  // the changes inside messages and numbers
