@@ -31,8 +31,8 @@
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
-#include "tests/reference_replay.h"
-#include "tests/verdicts.h"
+#include "tests/support/reference_replay.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 

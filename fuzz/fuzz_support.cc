@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/files.h"
+#include "tests/support/files.h"
 
 namespace fuzz {
 

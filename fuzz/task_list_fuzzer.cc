@@ -30,8 +30,8 @@
 #include "grading/start_up.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
-#include "tests/files.h"
-#include "tests/verdicts.h"
+#include "tests/support/files.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 

@@ -1,0 +1,360 @@
+#include "tests/support/e2e.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "grading/forwarding_file_system.h"
+#include "grading/platform.h"
+#include "grading/result_file.h"
+#include "grading/start_up.h"
+#include "grading/task_record.h"
+#include "grading/testlib.h"
+#include "shunting_check/answer_check.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+
+namespace e2e {
+
+namespace {
+
+void MakeParents(const std::string& path) {
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+}
+
+void RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0700);
+    if (DIR* d = opendir(path.c_str())) {
+      while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
+          continue;
+        RemoveTree(path + "/" + e->d_name);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// The end of an in-process run, thrown by the exit handler so the test
+// goes on.
+struct RunEnded {
+  int status;
+};
+
+[[noreturn]] void ThrowRunEnded(int status) { throw RunEnded{status}; }
+
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+Fixture::Fixture() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/shunt-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  root_ = buf.data();
+  chmod(root_.c_str(), 0755);
+  mkdir(Path("jury").c_str(), 0777);
+  mkdir(Path("cont").c_str(), 0777);
+}
+
+Fixture::~Fixture() { RemoveTree(root_); }
+
+std::string Fixture::Path(const std::string& relative) const {
+  return root_ + "/" + relative;
+}
+
+void Fixture::Write(const std::string& relative, const std::string& bytes) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+void Fixture::Write(const std::vector<File>& files) {
+  for (const File& f : files) Write(f.path, f.bytes);
+}
+
+std::string Fixture::Read(const std::string& relative) const {
+  return test_files::ReadFile(Path(relative)).value_or("<missing>");
+}
+
+bool Fixture::Exists(const std::string& relative) const {
+  struct stat st;
+  return lstat(Path(relative).c_str(), &st) == 0;
+}
+
+void Fixture::Symlink(const std::string& target, const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  if (symlink(target.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot link " + path);
+}
+
+void Fixture::MakeFifo(const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  unlink(path.c_str());
+  if (mkfifo(path.c_str(), 0666) != 0)
+    throw std::runtime_error("cannot make FIFO " + path);
+}
+
+void Fixture::MakeDir(const std::string& relative) {
+  std::string path = Path(relative);
+  MakeParents(path);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot make directory " + path);
+}
+
+void Fixture::RunAsUser(int uid, int gid) {
+  if (geteuid() != 0) return;
+  processes::Chown(root_, uid, gid);
+  run_uid_ = uid;
+  run_gid_ = gid;
+}
+
+Run Fixture::GradeInProcess(const std::function<void()>& check,
+                            testlib::FileSystem* fs, const std::string& link) {
+  testlib::StdoutCapture capture(fs != nullptr ? fs : &testlib::Fs());
+  testlib::ResetForTesting();
+  testlib::SetProgramPath(Path("jury/" + link).c_str());
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr || chdir(Path("cont").c_str()) != 0)
+    throw std::runtime_error("cannot enter " + Path("cont"));
+  Run run;
+  {
+    testlib::ScopedFileSystem install_fs(&capture);
+    testlib::ScopedExitHandler install_exit(ThrowRunEnded);
+    try {
+      testlib::LoadTask();
+      const int16_t tests = testlib::TestCount;
+      for (int t = 1; t <= tests; ++t) {
+        if (!testlib::NextTest()) continue;
+        if (check)
+          check();
+        else
+          shunting::CheckAnswer();
+      }
+      testlib::Finish();
+    } catch (const RunEnded& end) {
+      run.status = end.status;
+    }
+    testlib::ResetForTesting();
+  }
+  int back = chdir(cwd);
+  free(cwd);
+  if (back != 0) throw std::runtime_error("cannot return to the old directory");
+  run.out = capture.out;
+  return run;
+}
+
+std::vector<std::string> Fixture::List(const std::string& relative) const {
+  return test_files::ListDir(Path(relative))
+      .value_or(std::vector<std::string>{});
+}
+
+Run Fixture::Grade(const std::string& link, double timeout_seconds) {
+  std::string program = Path("jury/" + link);
+  unlink(program.c_str());
+  if (symlink(SHUNT_BINARY, program.c_str()) != 0)
+    throw std::runtime_error("cannot link " + program);
+  return Exec(program, program, "cont", "", timeout_seconds);
+}
+
+Run Fixture::Exec(const std::string& argv0, const std::string& program,
+                  const std::string& cwd, const std::string& path,
+                  double timeout_seconds) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  std::string dir = Path(cwd);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    if (run_uid_ >= 0 && (setgroups(0, nullptr) != 0 ||
+                          setgid(static_cast<gid_t>(run_gid_)) != 0 ||
+                          setuid(static_cast<uid_t>(run_uid_)) != 0))
+      _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!path.empty()) setenv("PATH", path.c_str(), 1);
+    char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
+    execv(program.c_str(), args);
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  Run run;
+  double deadline = Now() + timeout_seconds;
+  char buf[4096];
+  for (;;) {
+    int wait_ms = static_cast<int>((deadline - Now()) * 1000);
+    if (wait_ms <= 0) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    struct pollfd p = {pipe_fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.out.append(buf, static_cast<size_t>(n));
+  }
+  close(pipe_fds[0]);
+  // The pipe closes when the program ends; waiting after that is short,
+  // but a program that closed its output and hung must still be killed.
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Now() > deadline) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(1000);
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+ToolRun RunTool(const Fixture& f, const std::string& program,
+                const std::vector<std::string>& args,
+                const std::string& stdin_path, int uid) {
+  const std::string out_path = f.Path(".tool-out"),
+                    err_path = f.Path(".tool-err");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(stdin_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
+      _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (uid >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+      _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = f.Read(".tool-out");
+  run.err = f.Read(".tool-err");
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return run;
+}
+
+void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers) {
+  const int n = static_cast<int>(answers.size());
+  f.Write("jury/verseny.dat", TaskList("SHUNT", "5", n));
+  f.Write("cont/SHUNT.exe", "");
+  std::vector<Graded> graded;
+  for (int t = 1; t <= n; ++t) {
+    const char s = kSuffixes[t - 1];
+    f.Write(std::string("cont/SHUNT.st") + s, TimeFile(0));
+    f.Write(std::string("cont/SHUNT.ki") + s, answers[t - 1]);
+    graded.push_back({"HELYES", 0});
+  }
+  Run run = f.Grade();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"), OneRowResult(graded));
+}
+
+std::string TimeFile(int32_t ticks, int32_t status) {
+  std::string bytes(8, '\0');
+  uint32_t t = static_cast<uint32_t>(ticks), s = static_cast<uint32_t>(status);
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<char>(t >> (8 * i));
+    bytes[4 + i] = static_cast<char>(s >> (8 * i));
+  }
+  return bytes;
+}
+
+std::string TaskList(const std::string& name, const std::string& limit,
+                     int tests, int rows) {
+  std::string text = "1\r\n" + name + "\r\n" + limit + "\r\n" +
+                     std::to_string(tests) + "\r\n" + std::to_string(rows) +
+                     "\r\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int t = 0; t < tests; ++t) text += t == 0 ? "1" : " 1";
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string OneRowResult(const std::vector<Graded>& tests) {
+  std::string points, messages, times;
+  for (size_t i = 0; i < tests.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    points += tests[i].message == "HELYES" ? "  1" : "  0";
+    messages += (number.size() < 2 ? " " : "") + number + ".1 " +
+                tests[i].message + "\r\n";
+    times += std::to_string(tests[i].time) + " ";
+  }
+  return points + "\r\n" + messages + times + "\r\n";
+}
+
+std::string ReplaceAll(std::string text, const std::string& from,
+                       const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace e2e

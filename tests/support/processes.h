@@ -1,0 +1,118 @@
+// Processes a test starts against the grading program: the program itself
+// under resource limits, another user, a broken standard output or a
+// tracer that pauses it at a chosen system call; and a contestant's
+// leftover process that acts while the program grades. Every process is
+// bounded in time and reaped before the call or the object that started it
+// ends.
+#ifndef TESTS_SUPPORT_PROCESSES_H_
+#define TESTS_SUPPORT_PROCESSES_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace testlib {
+class FileSystem;
+}  // namespace testlib
+
+namespace processes {
+
+// The uid and gid of the contestant's processes (and of a grader that must
+// not be root): nobody's.
+inline constexpr int kNobody = 65534;
+
+// A system call of the traced program, at its entry or at its exit.
+struct Syscall {
+  bool entry = true;
+  long nr = -1;  // at the exit too: the number of the call that returns
+  uint64_t args[6] = {};
+  int64_t result = 0;  // at the exit
+};
+
+struct Options {
+  int uid = -1;  // >= 0: the program runs as this user (and gid)
+  int gid = -1;
+  int64_t max_files = -1;      // >= 0: RLIMIT_NOFILE
+  int64_t max_file_size = -1;  // >= 0: RLIMIT_FSIZE, in bytes
+  // Standard output is a pipe whose reader is gone; otherwise it goes to
+  // stdout_path (a file, created or emptied).
+  bool broken_stdout = false;
+  std::string stdout_path;
+  double timeout_seconds = 20;
+  // When set, the program is traced and this is called at every system
+  // call's entry and exit until it returns true; then the program goes on
+  // untraced.
+  std::function<bool(pid_t pid, const Syscall& call)> at_syscall;
+};
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when it did not exit
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  bool timed_out = false;
+  std::string out;    // what it wrote to stdout_path
+  std::string error;  // set when the run could not be made as asked
+};
+
+// Runs program (argv[0] as given) in the directory cwd with no arguments.
+Outcome Run(const std::string& argv0, const std::string& program,
+            const std::string& cwd, const Options& options);
+
+// Runs the library in a forked child as the program's main() does, on the
+// file system fs, as if started as program_path from cwd, and waits for it
+// to end through the real exit (so a case sees what a jury would: the exit
+// status, standard output and the files left).
+Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
+                     testlib::FileSystem& fs, const std::string& stdout_path,
+                     double timeout_seconds = 20);
+
+// The NUL-ended string at addr in the traced process pid.
+std::string ReadString(pid_t pid, uint64_t addr);
+
+// Whether this process may trace its children (a container may forbid it).
+bool CanTrace();
+
+// A contestant's process left running: body runs in a child as uid and gid
+// (when >= 0) for at most seconds. The destructor kills and reaps it.
+class Leftover {
+ public:
+  // body gets a descriptor to write one byte to once it is ready (its
+  // watches set); the constructor waits for that byte, so the test starts
+  // the grading program only then. A body that returns ends the child.
+  Leftover(const std::function<void(int ready)>& body, int uid, int gid,
+           double seconds = 30);
+  ~Leftover();
+  Leftover(const Leftover&) = delete;
+  Leftover& operator=(const Leftover&) = delete;
+
+  bool ready() const { return ready_; }
+  pid_t pid() const { return pid_; }
+  // Waits for it to end by itself (killed after the time it was given);
+  // its exit status, or -1.
+  int Wait();
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  double deadline_ = 0;
+};
+
+// Runs body in a child as uid and gid and waits for it (at most seconds);
+// its exit status, or -1. For a single act of the contestant's, such as a
+// rename, while the grading program is paused.
+int RunAs(const std::function<void()>& body, int uid, int gid,
+          double seconds = 10);
+
+// Whether the tests run as root, as they do on the jury's machine and in
+// CI: only root can hand the contestant's directory to another user.
+bool IsRoot();
+inline constexpr char kNeedsRoot[] =
+    "needs root, to hand the contestant's directory to another user";
+
+// Hands path, and everything under it, to uid and gid.
+void Chown(const std::string& path, int uid, int gid);
+
+}  // namespace processes
+
+#endif  // TESTS_SUPPORT_PROCESSES_H_
