@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   config.work_root = work;
   runner::RunRequest request;
   request.uid = geteuid() == 0 ? 60000 : -1;
-  request.program = program;
+  request.program_fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
   request.input = input;
   request.program_name = "SHUNT.exe";
 

@@ -49,8 +49,9 @@ std::string LogLine(const std::string& contestant, int test,
           (outcome.signal != 0 ? std::to_string(outcome.signal) : "null");
   line += ",\"peak_kib\":" + std::to_string(outcome.peak_kib);
   line += ",\"output_bytes\":" + std::to_string(output_bytes);
-  line += ",\"limit\":" +
-          (outcome.limit != nullptr ? JsonString(outcome.limit) : "null");
+  line += ",\"limit\":" + (outcome.limit != Limit::kNone
+                               ? JsonString(LimitWord(outcome.limit))
+                               : "null");
   line += ",\"error\":" +
           (outcome.error.empty() ? "null" : JsonString(outcome.error)) + "}";
   return line;
@@ -78,14 +79,25 @@ void Progress::Clear() {
 
 void Summary::Add(const Outcome& outcome) {
   ++runs;
-  if (outcome.limit != nullptr) {
-    const char* l = outcome.limit;
-    int* count = strcmp(l, "cpu") == 0         ? &cpu
-                 : strcmp(l, "wall") == 0      ? &wall
-                 : strcmp(l, "memory") == 0    ? &memory
-                 : strcmp(l, "processes") == 0 ? &processes
-                                               : &output;
-    ++*count;
+  if (outcome.limit != Limit::kNone) {
+    switch (outcome.limit) {
+      case Limit::kCpu:
+        ++cpu;
+        break;
+      case Limit::kWall:
+        ++wall;
+        break;
+      case Limit::kMemory:
+        ++memory;
+        break;
+      case Limit::kProcesses:
+        ++processes;
+        break;
+      case Limit::kOutput:
+      case Limit::kNone:
+        ++output;
+        break;
+    }
   } else if (outcome.status == -1 && !outcome.error.empty()) {
     ++not_started;
   } else if (outcome.signal != 0) {

@@ -214,22 +214,45 @@ class Contest {
       runner::RunRequest request;
       request.slot = slot;
       request.uid = uid;
-      request.program = c.program;
       request.input = jury_.inputs[job.test - 1];
       request.program_name = jury_.task + ".exe";
-      runner::RunResult result = runner::RunInSandbox(config_, request);
+      std::string suffix(1, testlib::kTestSuffixes[job.test - 1]);
+      std::string output = jury_.task + ".ki" + suffix;
+      std::string temp = c.dir + "/." + output + ".run" +
+                         std::to_string(getpid()) + "-" + std::to_string(slot);
+      std::string failure;
+      request.program_fd =
+          open(c.program.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (request.program_fd < 0)
+        failure = "cannot read " + c.program + ": " + strerror(errno);
+      unlink(temp.c_str());
+      if (failure.empty()) {
+        request.output_fd =
+            open(temp.c_str(),
+                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (request.output_fd < 0)
+          failure = "cannot create " + temp + ": " + strerror(errno);
+      }
+      runner::RunResult result;
+      if (failure.empty()) result = runner::RunInSandbox(config_, request);
+      if (request.program_fd >= 0) close(request.program_fd);
+      if (request.output_fd >= 0 && close(request.output_fd) != 0 &&
+          failure.empty())
+        failure = "cannot write " + temp + ": " + strerror(errno);
       if (interrupted) {
         // What the run left may be the interrupt's doing, not the
         // program's: nothing of it is kept.
+        unlink(temp.c_str());
         failed_ = true;
         return;
       }
-      std::string failure = result.failure;
+      if (failure.empty()) failure = result.failure;
       runner::Outcome outcome;
       if (failure.empty()) {
         outcome = runner::Decide(result, limits_);
-        failure = Record(c, job.test, result, outcome);
+        failure = Record(c, job.test, temp, result, outcome);
       }
+      unlink(temp.c_str());
       std::lock_guard<std::mutex> lock(mutex_);
       if (!failure.empty()) {
         if (failure_.empty())
@@ -249,17 +272,26 @@ class Contest {
     }
   }
 
-  // Writes the test's output and time files.
-  std::string Record(const Contestant& c, int test,
+  // Puts the test's output file (streamed into temp) and its time file in
+  // place.
+  std::string Record(const Contestant& c, int test, const std::string& temp,
                      const runner::RunResult& result,
                      const runner::Outcome& outcome) {
     std::string suffix(1, testlib::kTestSuffixes[test - 1]);
     std::string output = jury_.task + ".ki" + suffix;
-    std::string failure =
-        result.has_output
-            ? tools::WriteFileWhole(c.dir + "/" + output, result.output,
-                                    c.owner.uid, c.owner.gid)
-            : runner::RemoveIgnoringCase(c.dir, output);
+    std::string failure;
+    if (result.has_output) {
+      if (c.owner.uid >= 0 &&
+          lchown(temp.c_str(), static_cast<uid_t>(c.owner.uid),
+                 static_cast<gid_t>(c.owner.gid)) != 0)
+        failure = "cannot hand over " + temp + ": " + strerror(errno);
+      if (failure.empty() &&
+          rename(temp.c_str(), (c.dir + "/" + output).c_str()) != 0)
+        failure =
+            "cannot write " + c.dir + "/" + output + ": " + strerror(errno);
+    } else {
+      failure = runner::RemoveIgnoringCase(c.dir, output);
+    }
     if (!failure.empty()) return failure;
     return tools::WriteFileWhole(
         c.dir + "/" + jury_.task + ".st" + suffix,

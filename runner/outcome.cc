@@ -25,6 +25,24 @@ bool NearMemoryLimit(const InitReport& report, int64_t limit) {
 
 }  // namespace
 
+const char* LimitWord(Limit limit) {
+  switch (limit) {
+    case Limit::kCpu:
+      return "cpu";
+    case Limit::kWall:
+      return "wall";
+    case Limit::kMemory:
+      return "memory";
+    case Limit::kProcesses:
+      return "processes";
+    case Limit::kOutput:
+      return "output";
+    case Limit::kNone:
+      break;
+  }
+  return nullptr;
+}
+
 Outcome Decide(const RunResult& result, const Limits& limits) {
   const InitReport& report = result.report;
   Outcome outcome;
@@ -52,38 +70,38 @@ Outcome Decide(const RunResult& result, const Limits& limits) {
 
   switch (report.stop) {
     case InitStop::kCpu:
-      outcome.limit = "cpu";
+      outcome.limit = Limit::kCpu;
       break;
     case InitStop::kWall:
-      outcome.limit = "wall";
+      outcome.limit = Limit::kWall;
       break;
     case InitStop::kProcesses:
-      outcome.limit = "processes";
+      outcome.limit = Limit::kProcesses;
       break;
     case InitStop::kRunner:
-      if (result.output_over) outcome.limit = "output";
+      if (result.output_over) outcome.limit = Limit::kOutput;
       break;
     case InitStop::kNone:
       break;
   }
-  if (outcome.limit == nullptr && result.output_over) outcome.limit = "output";
-  if (outcome.limit == nullptr && outcome.signal != 0) {
+  if (outcome.limit == Limit::kNone && result.output_over)
+    outcome.limit = Limit::kOutput;
+  if (outcome.limit == Limit::kNone && outcome.signal != 0) {
     // The kernel's own stops: the per-process CPU limit (SIGKILL, or
     // SIGXCPU), the file-size limit of an output file (SIGXFSZ).
     if ((outcome.signal == SIGKILL || outcome.signal == SIGXCPU) &&
         report.cpu_us > limits.cpu_us)
-      outcome.limit = "cpu";
+      outcome.limit = Limit::kCpu;
     else if (outcome.signal == SIGXFSZ)
-      outcome.limit = "output";
+      outcome.limit = Limit::kOutput;
     else if (NearMemoryLimit(report, limits.memory_bytes))
-      outcome.limit = "memory";
+      outcome.limit = Limit::kMemory;
   }
 
   bool stopped_over =
-      outcome.limit != nullptr &&
-      (strcmp(outcome.limit, "cpu") == 0 || strcmp(outcome.limit, "wall") == 0);
+      outcome.limit == Limit::kCpu || outcome.limit == Limit::kWall;
   outcome.ticks = Ticks(report.cpu_us, limits.time_limit, stopped_over);
-  if (outcome.limit != nullptr)
+  if (outcome.limit != Limit::kNone)
     outcome.status = -9;
   else if (outcome.signal != 0)
     outcome.status = -outcome.signal;

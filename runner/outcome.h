@@ -10,17 +10,22 @@
 
 namespace runner {
 
+// Which limit stopped a run. The log names it by LimitWord.
+enum class Limit { kNone, kCpu, kWall, kMemory, kProcesses, kOutput };
+
+// "cpu", "wall", "memory", "processes", "output"; null for kNone.
+const char* LimitWord(Limit limit);
+
 struct Outcome {
   int32_t ticks = 0;
   // The exit code of a program that ended by itself, -N for one ended by
   // signal N, -9 for a run stopped at a limit, -1 for one that never
   // started.
   int32_t status = 0;
-  int exit_code = -1;           // -1: none (the log's null)
-  int signal = 0;               // 0: none
-  const char* limit = nullptr;  // "cpu", "wall", "memory", "processes",
-                                // "output", or null
-  std::string error;            // why the program could not start, or empty
+  int exit_code = -1;  // -1: none (the log's null)
+  int signal = 0;      // 0: none
+  Limit limit = Limit::kNone;
+  std::string error;  // why the program could not start, or empty
   double cpu_seconds = 0;
   double wall_seconds = 0;
   int64_t peak_kib = 0;

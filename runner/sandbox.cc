@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -51,32 +52,25 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Copies the file at from to a new file to (which must not exist) with the
-// given mode, handing it to uid when uid >= 0. from was found by the
-// grading library's rules: a link there is followed only where those rules
-// follow it (the jury's files), never for a contestant's.
-std::string CopyFile(const std::string& from, const std::string& to,
-                     mode_t mode, int uid, bool follow_link) {
-  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC |
-                                  (follow_link ? 0 : O_NOFOLLOW));
-  if (in < 0) return Why("cannot read " + from, errno);
+// Copies what the descriptor in reads, from its start, to a new file to
+// (which must not exist) with the given mode, handing it to uid when
+// uid >= 0.
+std::string CopyFromFd(int in, const std::string& what, const std::string& to,
+                       mode_t mode, int uid) {
   int out = open(to.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (out < 0) {
-    int err = errno;
-    close(in);
-    return Why("cannot create " + to, err);
-  }
+  if (out < 0) return Why("cannot create " + to, errno);
   std::string failure;
   char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
+  for (off_t at = 0;;) {
+    ssize_t n = pread(in, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      failure = Why("cannot read " + from, errno);
+      failure = Why("cannot read " + what, errno);
       break;
     }
     if (n == 0) break;
+    at += n;
     if (!WriteAll(out, buf, static_cast<size_t>(n))) {
       failure = Why("cannot write " + to, errno);
       break;
@@ -87,10 +81,44 @@ std::string CopyFile(const std::string& from, const std::string& to,
   if (failure.empty() && uid >= 0 &&
       fchown(out, static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
     failure = Why("cannot hand over " + to, errno);
-  close(in);
   close(out);
   return failure;
 }
+
+// The jury's file at from (a link there is followed: the jury's inputs
+// may be links), copied as CopyFromFd copies.
+std::string CopyFile(const std::string& from, const std::string& to,
+                     mode_t mode, int uid) {
+  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return Why("cannot read " + from, errno);
+  std::string failure = CopyFromFd(in, from, to, mode, uid);
+  close(in);
+  return failure;
+}
+
+// The stored answer as the program writes it: text mode applied, written
+// to the caller's file at once, so the runner holds no more than a piece
+// whatever the program writes.
+class AnswerSink {
+ public:
+  AnswerSink(bool keep_bytes, int fd) : text_(keep_bytes), fd_(fd) {}
+
+  void Write(const char* data, size_t size) {
+    if (fd_ < 0 || !failure_.empty() || size == 0) return;
+    piece_.clear();
+    text_.Append(data, size, &piece_);
+    if (!WriteAll(fd_, piece_.data(), piece_.size()))
+      failure_ = Why("cannot write the program's output", errno);
+  }
+
+  const std::string& failure() const { return failure_; }
+
+ private:
+  TextMode text_;
+  int fd_;
+  std::string piece_;
+  std::string failure_;
+};
 
 // Every process of the run has ended when this runs, so nothing changes
 // the tree under it; a link in it is removed, never followed.
@@ -252,9 +280,9 @@ std::string MakeBox(const std::string& box, int uid) {
 
 // The output file of files mode, read after every process of the run has
 // ended: found ignoring letter case, and only a regular file with one link
-// (not a link, not a FIFO) counts.
+// (not a link, not a FIFO) counts. At most limit bytes go to sink.
 bool ReadOutputFile(const std::string& box, const std::string& name,
-                    int64_t limit, std::string* bytes) {
+                    int64_t limit, AnswerSink* sink, int64_t* bytes) {
   std::string path;
   int fd = testlib::OpenExisting(box + "/", name, testlib::Place::kContestant,
                                  /*binary=*/false, &path);
@@ -265,26 +293,24 @@ bool ReadOutputFile(const std::string& box, const std::string& name,
     return false;
   }
   char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+  while (*bytes < limit) {
+    size_t want =
+        static_cast<size_t>(std::min<int64_t>(sizeof buf, limit - *bytes));
+    ssize_t n = read(fd, buf, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
-    if (static_cast<int64_t>(bytes->size()) >= limit) break;
+    sink->Write(buf, static_cast<size_t>(n));
+    *bytes += n;
   }
   close(fd);
-  if (static_cast<int64_t>(bytes->size()) > limit) bytes->resize(limit);
   return true;
 }
 
 // The interpreter a script names on its first line ("#!/usr/bin/python3"),
 // or empty.
-std::string Interpreter(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "";
+std::string Interpreter(int fd) {
   char buf[256];
-  ssize_t n = read(fd, buf, sizeof buf);
-  close(fd);
+  ssize_t n = pread(fd, buf, sizeof buf, 0);
   if (n < 3 || buf[0] != '#' || buf[1] != '!') return "";
   std::string line(buf + 2, static_cast<size_t>(n - 2));
   line = line.substr(0, line.find_first_of("\r\n"));
@@ -368,20 +394,18 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   std::string stdin_copy = box + ".in";
   result.failure = MakeBox(box, request.uid);
   if (result.failure.empty())
-    result.failure =
-        CopyFile(request.program, box + "/" + request.program_name, 0555, -1,
-                 /*follow_link=*/false);
+    result.failure = CopyFromFd(request.program_fd, "the program",
+                                box + "/" + request.program_name, 0555, -1);
   int stdin_fd = -1;
   bool files_mode = !config.input_name.empty();
   if (result.failure.empty()) {
     if (files_mode) {
       result.failure = CopyFile(request.input, box + "/" + config.input_name,
-                                0644, request.uid, /*follow_link=*/true);
+                                0644, request.uid);
     } else {
       // A copy the program may read but not reopen for writing: the jury's
       // own file is never handed over.
-      result.failure =
-          CopyFile(request.input, stdin_copy, 0400, -1, /*follow_link=*/true);
+      result.failure = CopyFile(request.input, stdin_copy, 0400, -1);
       if (result.failure.empty()) {
         stdin_fd = open(stdin_copy.c_str(), O_RDONLY | O_CLOEXEC);
         if (stdin_fd < 0)
@@ -394,7 +418,7 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   // a file that is not executable is a program that cannot start.
   if (result.failure.empty()) {
     struct stat st;
-    if (stat(request.program.c_str(), &st) == 0 && (st.st_mode & 0111) == 0)
+    if (fstat(request.program_fd, &st) == 0 && (st.st_mode & 0111) == 0)
       chmod((box + "/" + request.program_name).c_str(), 0444);
   }
   if (!result.failure.empty()) {
@@ -413,7 +437,7 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
     return result;
   }
 
-  TextMode text(config.keep_bytes);
+  AnswerSink sink(config.keep_bytes, request.output_fd);
   std::string errors;
   std::string report_bytes;
   int64_t deadline = NowUs() + config.wall_us + kGraceUs;
@@ -441,7 +465,7 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
       } else {
         int64_t room = config.output_bytes - result.output_bytes;
         int64_t keep = n < room ? n : (room > 0 ? room : 0);
-        text.Append(buf, static_cast<size_t>(keep), &result.output);
+        sink.Write(buf, static_cast<size_t>(keep));
         result.output_bytes += keep;
         if (keep < n && !result.output_over) {
           // More than the limit: the rest is cut and the run stopped.
@@ -492,18 +516,17 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   }
 
   if (result.failure.empty() && files_mode) {
-    std::string raw;
     result.has_output =
-        ReadOutputFile(box, config.output_name, config.output_bytes, &raw);
-    result.output_bytes = static_cast<int64_t>(raw.size());
-    text.Append(raw.data(), raw.size(), &result.output);
+        ReadOutputFile(box, config.output_name, config.output_bytes, &sink,
+                       &result.output_bytes);
   } else {
     result.has_output = !files_mode;
   }
+  if (result.failure.empty()) result.failure = sink.failure();
   if (result.failure.empty() &&
       result.report.outcome == InitOutcome::kExecFailed &&
       result.report.error == ENOENT)
-    result.interpreter = Interpreter(box + "/" + request.program_name);
+    result.interpreter = Interpreter(request.program_fd);
   RemoveTree(box);
   return result;
 }

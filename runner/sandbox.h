@@ -38,10 +38,17 @@ struct SandboxConfig {
 
 struct RunRequest {
   int slot = 0;
-  int uid = -1;              // the program's user; -1 leaves the runner's own
-  std::string program;       // the contestant's program file on this machine
+  int uid = -1;  // the program's user; -1 leaves the runner's own
+  // An open read-only descriptor of the contestant's verified regular
+  // program file: the sandbox takes the program by it, never by a path.
+  // Stays the caller's to close.
+  int program_fd = -1;
   std::string input;         // the test input on this machine
   std::string program_name;  // its name in the working directory
+  // A writable, empty regular file the caller opened in the contestant's
+  // directory: the stored answer (text mode applied) is streamed into it.
+  // Stays the caller's to close; -1 discards the answer.
+  int output_fd = -1;
 };
 
 struct RunResult {
@@ -50,7 +57,6 @@ struct RunResult {
   std::string failure;
   InitReport report;
   bool has_output = false;   // false: no output file in files mode
-  std::string output;        // the answer as stored (text mode applied)
   int64_t output_bytes = 0;  // the program's own bytes, up to the limit
   bool output_over = false;  // it wrote more than the limit
   // For a script that could not start for want of its interpreter: the

@@ -80,9 +80,9 @@ TEST(OutcomeTest, StatusLimitAndTicks) {
     EXPECT_EQ(o.exit_code, c.exit_code);
     EXPECT_EQ(o.signal, c.signal);
     if (c.limit == nullptr)
-      EXPECT_EQ(o.limit, nullptr) << o.limit;
+      EXPECT_EQ(LimitWord(o.limit), nullptr) << LimitWord(o.limit);
     else
-      EXPECT_STREQ(o.limit, c.limit);
+      EXPECT_STREQ(LimitWord(o.limit), c.limit);
     EXPECT_EQ(o.ticks, c.ticks);
     EXPECT_EQ(o.error, "");
   }
@@ -96,7 +96,7 @@ TEST(OutcomeTest, ProgramThatCannotStart) {
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.exit_code, -1);
   EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.limit, nullptr);
+  EXPECT_EQ(o.limit, Limit::kNone);
   EXPECT_EQ(o.ticks, 0);
   EXPECT_EQ(o.error,
             std::string("cannot start the program: ") + strerror(ENOEXEC));
