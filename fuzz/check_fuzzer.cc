@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "grading/result_file.h"
 #include "grading/start_up.h"
 #include "grading/task_record.h"
+#include "grading/test_loop.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"
 #include "tests/support/reference_replay.h"

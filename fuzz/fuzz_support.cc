@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "grading/stop.h"
 #include "tests/support/files.h"
 
 namespace fuzz {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/forwarding_file_system.h"
+#include "grading/stdout_capture.h"
 
 namespace fuzz {
 

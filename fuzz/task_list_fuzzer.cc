@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "grading/platform.h"
-#include "grading/result_file.h"
+#include "grading/file_system.h"
+#include "grading/name_lookup.h"
 #include "grading/start_up.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"

@@ -5,10 +5,4 @@ namespace testlib {
 ForwardingFileSystem::ForwardingFileSystem(FileSystem* inner)
     : inner_(inner != nullptr ? *inner : RealFs()) {}
 
-long StdoutCapture::Write(int fd, const void* buf, size_t size) {
-  if (fd != 1) return ForwardingFileSystem::Write(fd, buf, size);
-  out.append(static_cast<const char*>(buf), size);
-  return static_cast<long>(size);
-}
-
 }  // namespace testlib

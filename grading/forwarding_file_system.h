@@ -1,6 +1,5 @@
-// File systems built on another one: ForwardingFileSystem passes every call
-// on, so a test (or a tool) overrides only the calls it changes; and the
-// one that keeps what the library writes to standard output.
+// A file system built on another one: ForwardingFileSystem passes every
+// call on, so a test (or a tool) overrides only the calls it changes.
 #ifndef GRADING_FORWARDING_FILE_SYSTEM_H_
 #define GRADING_FORWARDING_FILE_SYSTEM_H_
 
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
 
 namespace testlib {
 
@@ -54,16 +53,6 @@ class ForwardingFileSystem : public FileSystem {
 
  private:
   FileSystem& inner_;
-};
-
-// Keeps in out what is written to descriptor 1 (the library's diagnostic
-// lines) instead of writing it; every other call goes to inner.
-class StdoutCapture : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  long Write(int fd, const void* buf, size_t size) override;
-
-  std::string out;
 };
 
 }  // namespace testlib

@@ -1,4 +1,4 @@
-// Verdicts, and the result file that carries them to the collector.
+// The result file that carries the verdicts to the collector.
 #include "grading/result_file.h"
 
 #include <fcntl.h>
@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/name_lookup.h"
+#include "grading/signals.h"
+#include "grading/stop.h"
 #include "grading/task_record.h"
+#include "grading/test_loop.h"
 #include "grading/testlib.h"
 #include "grading/text_writer.h"
 
@@ -87,31 +91,6 @@ void WriteBody(OutFile& out) {
   }
   WriteLineEnd(out);
 }
-
-}  // namespace
-
-void SetPoints(int16_t row, int16_t value) {
-  // Outside the record nothing would ever be written, so nothing is kept.
-  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
-    return;
-  Task.points[row][CurrentTest] = value;
-}
-
-void SetMessage(int16_t row, const std::string& text) {
-  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
-    return;
-  Task.messages[row][CurrentTest] = text.substr(0, kMaxMessage);
-}
-
-void CloseTestFiles() {
-  if (TimeFileFd >= 0) Fs().Close(TimeFileFd);
-  TimeFileFd = -1;
-  CloseText(ContestantOutput);
-  CloseText(TestInput);
-  CloseText(ExpectedOutput);
-}
-
-namespace {
 
 // Syncs the directory that now holds the result file, so the rename
 // survives a crash. The result is published by then: a failure here is

@@ -1,14 +1,10 @@
 // The result file, TASK.grd: the verdicts and run times of every test,
-// published whole or not at all. SetPoints, SetMessage and Finish are part
-// of the public face, in testlib.h.
+// published whole or not at all. Finish, which writes it, is part of the
+// public face, in testlib.h.
 #ifndef GRADING_RESULT_FILE_H_
 #define GRADING_RESULT_FILE_H_
 
 namespace testlib {
-
-// Closes the four per-test files, ignoring their errors, as every per-test
-// file is closed; harmless for a file never opened or already closed.
-void CloseTestFiles();
 
 // Writes the result file complete under the task's name in the current
 // directory, or stops with the I/O-error status and leaves none.

@@ -4,15 +4,32 @@
 
 #include <cerrno>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/name_lookup.h"
+#include "grading/open_policy.h"
+#include "grading/process_start.h"
+#include "grading/signals.h"
+#include "grading/standard_descriptors.h"
+#include "grading/stop.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
+#include "grading/test_loop.h"
 #include "grading/testlib.h"
 
 namespace testlib {
 
 void SetProgramPath(const char* argv0) {
   ProgramPathValue = ProgramPath(argv0);
+}
+
+void ResetForTesting() {
+  CloseTestFiles();
+  UnpinDirectories();
+  Task = TaskRecord();
+  TaskName.clear();
+  CheckerDir.clear();
+  CurrentTest = 0;
+  TestCount = 0;
 }
 
 void LoadTask() {

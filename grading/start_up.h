@@ -10,6 +10,11 @@ namespace testlib {
 // grading directory from it. The entry point calls it before LoadTask.
 void SetProgramPath(const char* argv0);
 
+// Puts every piece of the library's state back to how the program starts
+// (the test files closed, the pinned directories released), for tests and
+// fuzzers that run the library more than once in one process.
+void ResetForTesting();
+
 }  // namespace testlib
 
 #endif  // GRADING_START_UP_H_

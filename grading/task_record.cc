@@ -1,7 +1,7 @@
+// The library's state, and the check's two calls that record a verdict in
+// it.
 #include "grading/task_record.h"
 
-#include "grading/platform.h"
-#include "grading/result_file.h"
 #include "grading/testlib.h"
 
 namespace testlib {
@@ -18,14 +18,17 @@ TextFile TestInput;
 TextFile ExpectedOutput;
 TextFile ContestantOutput;
 
-void ResetForTesting() {
-  CloseTestFiles();
-  UnpinDirectories();
-  Task = TaskRecord();
-  TaskName.clear();
-  CheckerDir.clear();
-  CurrentTest = 0;
-  TestCount = 0;
+void SetPoints(int16_t row, int16_t value) {
+  // Outside the record nothing would ever be written, so nothing is kept.
+  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
+    return;
+  Task.points[row][CurrentTest] = value;
+}
+
+void SetMessage(int16_t row, const std::string& text) {
+  if (row < 1 || row > kMaxRows || CurrentTest < 1 || CurrentTest > kMaxTests)
+    return;
+  Task.messages[row][CurrentTest] = text.substr(0, kMaxMessage);
 }
 
 }  // namespace testlib

@@ -35,10 +35,6 @@ extern std::string ProgramPathValue;
 // The time file is binary and only ever read at its start; -1 when closed.
 extern int TimeFileFd;
 
-// Puts every piece of state back to how the program starts, for tests that
-// run the library more than once in one process.
-void ResetForTesting();
-
 }  // namespace testlib
 
 #endif  // GRADING_TASK_RECORD_H_

@@ -1,7 +1,9 @@
 #include "grading/test_loop.h"
 
-#include "grading/platform.h"
-#include "grading/result_file.h"
+#include "grading/file_system.h"
+#include "grading/open_policy.h"
+#include "grading/standard_descriptors.h"
+#include "grading/stop.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
@@ -71,6 +73,14 @@ bool PrepareTest() {
     return Failed("TEST ERROR: Test output not found");
   }
   return true;
+}
+
+void CloseTestFiles() {
+  if (TimeFileFd >= 0) Fs().Close(TimeFileFd);
+  TimeFileFd = -1;
+  CloseText(ContestantOutput);
+  CloseText(TestInput);
+  CloseText(ExpectedOutput);
 }
 
 bool NextTest() {

@@ -1,5 +1,6 @@
-// One test's preparation, from its time file to its three open text files.
-// NextTest, which runs it, is part of the public face, in testlib.h.
+// The test loop: one test's preparation, from its time file to its three
+// open text files, and the closing of its files. NextTest, which runs both,
+// is part of the public face, in testlib.h.
 #ifndef GRADING_TEST_LOOP_H_
 #define GRADING_TEST_LOOP_H_
 
@@ -10,6 +11,10 @@ namespace testlib {
 // and the expected output, in that order. True when all three are open;
 // false once a failure's message is stored in row 1 of the test.
 bool PrepareTest();
+
+// Closes the four per-test files, ignoring their errors, as every per-test
+// file is closed; harmless for a file never opened or already closed.
+void CloseTestFiles();
 
 }  // namespace testlib
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/open_policy.h"
+#include "grading/stop.h"
 
 namespace testlib {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
 
 namespace testlib {
 

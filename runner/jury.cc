@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "grading/platform.h"
+#include "grading/open_policy.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/text_reader.h"

@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/open_policy.h"
+#include "grading/standard_descriptors.h"
 #include "grading/task_list.h"
 #include "runner/jury.h"
 #include "runner/log.h"

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "grading/platform.h"
+#include "grading/open_policy.h"
 #include "runner/text_mode.h"
 
 namespace runner {

@@ -1,6 +1,6 @@
 #include "shunting_check/answer_check.h"
 
-#include "grading/platform.h"
+#include "grading/standard_descriptors.h"
 #include "grading/testlib.h"
 #include "shunting_check/train.h"
 #include "shunting_check/validator.h"

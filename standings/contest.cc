@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/open_policy.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/text_reader.h"

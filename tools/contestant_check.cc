@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/name_lookup.h"
+#include "grading/open_policy.h"
 #include "grading/task_list.h"
 #include "grading/text_reader.h"
 #include "tools/raw_text.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
 #include "grading/task_list.h"
 #include "grading/text_reader.h"
 #include "shunting_check/train.h"

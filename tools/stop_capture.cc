@@ -1,7 +1,8 @@
 #include "tools/stop_capture.h"
 
-#include "grading/forwarding_file_system.h"
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/stdout_capture.h"
+#include "grading/stop.h"
 
 namespace tools {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "tests/support/fault_file_system.h"
-#include "grading/platform.h"
-#include "grading/result_file.h"
+#include "grading/file_system.h"
 #include "grading/start_up.h"
+#include "grading/stop.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"

@@ -2,7 +2,6 @@
 // permissions of a new file, and, when it cannot be written or published,
 // no result file at all (not a partial one, not the temporary, not the
 // earlier run's).
-#include "grading/result_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,9 @@
 // The text reader's DOS rules: line ends, the end mark, number tokens and
 // their conversion. Conversions are checked as tables; reading is checked
 // on real files, one script of reads per case.
+#include "grading/file_system.h"
+#include "grading/stdout_capture.h"
+#include "grading/stop.h"
 #include "grading/text_reader.h"
 
 #include <fcntl.h>
@@ -13,8 +16,6 @@
 #include <string>
 
 #include "tests/support/fault_file_system.h"
-#include "grading/forwarding_file_system.h"
-#include "grading/platform.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
 

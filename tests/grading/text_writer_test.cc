@@ -1,5 +1,6 @@
 // The text writer: number widths, output held in 128-byte blocks until
 // flushed, and a short write kept as a full disk.
+#include "grading/file_system.h"
 #include "grading/text_writer.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "tests/support/fault_file_system.h"
-#include "grading/platform.h"
 #include "tests/support/e2e.h"
 
 namespace testlib {

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "grading/forwarding_file_system.h"
-#include "grading/platform.h"
-#include "grading/result_file.h"
+#include "grading/file_system.h"
 #include "grading/start_up.h"
+#include "grading/stdout_capture.h"
+#include "grading/stop.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"

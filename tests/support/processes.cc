@@ -16,8 +16,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "grading/platform.h"
+#include "grading/file_system.h"
 #include "grading/start_up.h"
+#include "grading/stop.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "shunting_check/answer_check.h"

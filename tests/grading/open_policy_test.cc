@@ -1,131 +1,23 @@
-// How the program meets Linux: its own path, names found ignoring letter
-// case, which files count as opened, and exit statuses.
-#include "grading/platform.h"
+// Which files count as opened: only regular ones, never after blocking, no
+// link among the contestant's, and what a refused open means.
+#include "grading/open_policy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "tests/support/fault_file_system.h"
 #include "tests/support/e2e.h"
 #include "tests/support/layouts.h"
 #include "tests/support/verdicts.h"
 
 namespace {
 
-using e2e::Crlf;
 using e2e::Fixture;
 using e2e::kOneCorrectResult;
 using e2e::OneCorrectTest;
-using e2e::TaskList;
-using e2e::TimeFile;
-
-// Sets PATH for one scope.
-class ScopedPath {
- public:
-  explicit ScopedPath(const char* value) {
-    const char* old = getenv("PATH");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr)
-      setenv("PATH", value, 1);
-    else
-      unsetenv("PATH");
-  }
-  ~ScopedPath() {
-    if (had_)
-      setenv("PATH", old_.c_str(), 1);
-    else
-      unsetenv("PATH");
-  }
-
- private:
-  bool had_;
-  std::string old_;
-};
-
-std::string SelfExe() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-}
-
-TEST(ProgramPath, SearchesPathLikeAShell) {
-  Fixture f;
-  f.Write("a/shunt", "");  // not executable: passed over
-  f.MakeDir("b/shunt");    // a directory: passed over
-  f.Write("c/shunt", "");
-  chmod(f.Path("c/shunt").c_str(), 0755);
-  f.Write("d/shunt", "");
-  chmod(f.Path("d/shunt").c_str(), 0755);
-  EXPECT_EQ(testlib::ProgramPath("/x/y/shunt"), "/x/y/shunt");
-  EXPECT_EQ(testlib::ProgramPath("../jury/shunt"), "../jury/shunt");
-  {
-    std::string path = f.Path("a") + ":" + f.Path("b/") + ":" + f.Path("c") +
-                       ":" + f.Path("d");
-    ScopedPath scope(path.c_str());
-    EXPECT_EQ(testlib::ProgramPath("shunt"), f.Path("c/shunt"));
-  }
-  {
-    ScopedPath scope(f.Path("a").c_str());
-    EXPECT_EQ(testlib::ProgramPath("shunt"), SelfExe());
-  }
-  {
-    ScopedPath scope(nullptr);
-    EXPECT_EQ(testlib::ProgramPath("shunt"), SelfExe());
-  }
-  EXPECT_EQ(testlib::ProgramPath(""), SelfExe());
-  EXPECT_EQ(testlib::ProgramPath(nullptr), SelfExe());
-  {
-    // An empty element is the current directory.
-    std::string path = f.Path("a") + "::" + f.Path("d");
-    ScopedPath scope(path.c_str());
-    char* cwd = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(f.Path("c").c_str()), 0);
-    std::string found = testlib::ProgramPath("shunt");
-    ASSERT_EQ(chdir(cwd), 0);
-    free(cwd);
-    EXPECT_EQ(found, "./shunt");
-  }
-}
-
-TEST(FindEntry, LetterCase) {
-  Fixture f;
-  for (const char* name : {"Exact.txt", "exact.txt", "SHUNT.KI1", "shunt.ki1",
-                           "Shunt.Ki1", "one.Be1",
-                           "\xE1"
-                           "b.txt"})
-    f.Write(std::string("d/") + name, "");
-  f.Symlink("nowhere", "d/dangling");
-  f.Write("d/DANGLING", "");
-  const std::string dir = f.Path("d/");
-  const struct {
-    const char* name;
-    const char* entry;
-  } kCases[] = {
-      {"Exact.txt", "Exact.txt"},  // the exact name wins over the others
-      {"exact.txt", "exact.txt"},
-      {"EXACT.TXT", "Exact.txt"},  // else the first in byte order
-      {"Shunt.ki1", "SHUNT.KI1"},
-      {"ONE.BE1", "one.Be1"},
-      {"one.be2", "one.be2"},  // no entry: the name itself
-      {"\xC1"
-       "b.txt",
-       "\xC1"
-       "b.txt"},                 // not an ASCII letter
-      {"dangling", "dangling"},  // a dangling link is an entry all the same
-  };
-  for (const auto& c : kCases)
-    EXPECT_EQ(testlib::FindEntry(dir, c.name), c.entry) << c.name;
-}
 
 // Which files count as opened: only regular ones, never after blocking,
 // and no link at all among the contestant's.
@@ -167,16 +59,10 @@ TEST(OpenExisting, OnlyRegularFiles) {
   }
 }
 
-TEST(ExitStatusForErrno, Table) {
-  for (const e2e::ErrnoStatus& c : e2e::kErrnoStatuses)
-    EXPECT_EQ(testlib::ExitStatusForErrno(c.err), c.status)
-        << "errno " << c.err;
-}
-
 // Files that are not regular, or that the contestant linked anywhere, count
 // as missing; none of them may hang the run. The jury's own files may be
 // links.
-TEST(Platform, FilesThatAreNotRegular) {
+TEST(OpenPolicy, FilesThatAreNotRegular) {
   enum Kind { kFifo, kDirectory, kLinkToZero, kLinkToFile };
   const struct {
     const char* file;
@@ -267,7 +153,7 @@ TEST(Platform, FilesThatAreNotRegular) {
 // A binary file that may not be written cannot be opened with read and
 // write access, and counts as missing; a text file only has to be readable.
 // Root is never refused, so the runs give up root's privileges.
-TEST(Platform, ReadOnlyFiles) {
+TEST(OpenPolicy, ReadOnlyFiles) {
   const struct {
     const char* file;
     std::string out;
