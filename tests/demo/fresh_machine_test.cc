@@ -1,0 +1,206 @@
+// The two set-up commands on a machine that lacks what they need: demo/run
+// and tests/run, started as a user would start them, with a PATH that lacks
+// some of the machine's programs. Run by anyone but root they print the one
+// apt-get line and exit non-zero; run by root they install the packages
+// with apt-get (here a stand-in that writes down how it was called).
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+
+namespace {
+
+constexpr int kNobody = 65534;
+
+// The set-up scripts copied into the fixture as they lie in the source
+// tree, so that another user may read them wherever the tree is.
+void CopyScripts(e2e::Fixture& f) {
+  for (const char* script :
+       {"demo/run", "tests/run", "scripts/need-packages.sh"}) {
+    const std::string from = std::string(SHUNT_SOURCE_DIR "/") + script;
+    auto bytes = test_files::ReadFile(from);
+    ASSERT_TRUE(bytes) << from;
+    f.Write(std::string("src/") + script, *bytes);
+    ASSERT_EQ(chmod(f.Path(std::string("src/") + script).c_str(), 0755), 0);
+  }
+}
+
+// A directory of links to every program in /usr/bin but those left out: a
+// PATH on which those programs are missing.
+void MakePathWithout(e2e::Fixture& f, const std::set<std::string>& left_out) {
+  f.MakeDir("bin");
+  DIR* d = opendir("/usr/bin");
+  ASSERT_NE(d, nullptr);
+  while (struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || left_out.count(name)) continue;
+    ASSERT_EQ(
+        symlink(("/usr/bin/" + name).c_str(), f.Path("bin/" + name).c_str()), 0)
+        << name;
+  }
+  closedir(d);
+}
+
+struct ScriptRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts the fixture's copy of script with args, PATH as given and nothing
+// else in its environment, as uid when it is not -1 (through setpriv, as a
+// person drops root).
+ScriptRun RunScript(const e2e::Fixture& f, const std::string& script,
+                    const std::vector<std::string>& args,
+                    const std::string& path, int uid) {
+  const std::string out_path = f.Path("script-out"),
+                    err_path = f.Path("script-err");
+  const std::string program = f.Path("src/" + script);
+  std::vector<std::string> argv;
+  if (uid >= 0)
+    argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+            "--regid=" + std::to_string(uid), "--clear-groups", "--"};
+  argv.push_back(program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> c_argv;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  std::string path_var = "PATH=" + path;
+  std::string home = "HOME=/nonexistent";
+  std::vector<char*> env{path_var.data(), home.data(), nullptr};
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
+      _exit(125);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(c_argv[0], c_argv.data(), env.data());
+    _exit(125);
+  }
+  ScriptRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = f.Read("script-out");
+  run.err = f.Read("script-err");
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return run;
+}
+
+// A build directory no user can make: the scripts stop there, right after
+// the packages, and build nothing.
+constexpr char kNoBuild[] = "/dev/null/build";
+
+std::string Lacks(const std::string& script, const std::string& packages) {
+  return script + ": this machine lacks the Debian packages " + packages +
+         "; run " + script +
+         " as root to install them, or install them as root with:\n"
+         "apt-get install " +
+         packages + "\n";
+}
+
+// With the machine's own PATH the scripts find every package they need
+// (this machine runs the tests, so tests/run has set it up), and go on to
+// the build directory.
+void ExpectMachineReady(e2e::Fixture& f, const std::string& script) {
+  const char* path = getenv("PATH");
+  ScriptRun run = RunScript(f, script, {kNoBuild},
+                            path != nullptr ? path : "/usr/bin:/bin", kNobody);
+  ASSERT_NE(
+      run.err.find(script + ": cannot create the build directory " + kNoBuild),
+      std::string::npos)
+      << "this machine itself lacks what " << script
+      << " needs (run tests/run as root first):\n"
+      << run.err;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
+  if (access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no /usr/bin/setpriv to start the scripts as another user";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root may start the scripts as user " << kNobody;
+  struct Case {
+    std::string script;
+    std::set<std::string> left_out;  // programs missing from PATH
+    std::string packages;            // what the apt-get line names
+  } cases[] = {
+      {"demo/run", {"bwrap"}, "bubblewrap"},
+      {"demo/run", {"c++", "bwrap"}, "bubblewrap g++"},
+      {"demo/run", {"cmake", "make"}, "cmake make"},
+      {"tests/run", {"cmake"}, "cmake"},
+      {"tests/run",
+       {"chromium", "bwrap", "clang++"},
+       "bubblewrap chromium clang"},
+      {"tests/run", {"g++"}, "g++"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script + " without " + c.packages);
+    e2e::Fixture f;
+    CopyScripts(f);
+    ExpectMachineReady(f, c.script);
+    MakePathWithout(f, c.left_out);
+    ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), kNobody);
+    EXPECT_EQ(run.err, Lacks(c.script, c.packages));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 1);
+    // Nothing was built or configured.
+    EXPECT_FALSE(f.Exists("src/build"));
+  }
+}
+
+// Root installs what is missing, says which, and checks that it is there
+// now; an apt-get that fails, or that leaves a program missing, stops the
+// script with the packages named.
+TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs packages";
+  struct Case {
+    std::string script;
+    std::string apt_status;  // the stand-in's exit status
+    std::string out;
+    std::string err;
+    std::string calls;  // how apt-get was called, a line each
+  } cases[] = {
+      {"demo/run", "0",
+       "demo/run: installing the Debian packages it needs: bubblewrap\n",
+       "demo/run: apt-get installed bubblewrap, yet demo/run still does not "
+       "find bubblewrap; see that PATH holds /usr/bin\n",
+       "update -qq\ninstall -y -qq bubblewrap\n"},
+      {"tests/run", "100",
+       "tests/run: installing the Debian packages it needs: bubblewrap\n",
+       "tests/run: apt-get could not install bubblewrap (see its messages "
+       "above); install them by hand: apt-get install bubblewrap\n",
+       "update -qq\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    e2e::Fixture f;
+    CopyScripts(f);
+    MakePathWithout(f, {"bwrap", "apt-get"});
+    f.Write("bin/apt-get", "#!/bin/sh\necho \"$@\" >> " + f.Path("calls") +
+                               "\nexit " + c.apt_status + "\n");
+    ASSERT_EQ(chmod(f.Path("bin/apt-get").c_str(), 0755), 0);
+    ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), -1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(f.Read("calls"), c.calls);
+    EXPECT_FALSE(f.Exists("src/build"));
+  }
+}
+
+}  // namespace
