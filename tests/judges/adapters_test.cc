@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/judge_run.h"
 #include "tests/support/e2e.h"
+#include "tests/support/judge_run.h"
 
 namespace {
 
@@ -48,6 +48,9 @@ TEST(Kattis, AnswerTable) {
   }
 }
 
+// Every answer as the Batch task type calls the checker (three arguments)
+// and as BatchAndOutput does (a fourth, batch or outputonly): the same
+// verdict each way.
 TEST(Cms, AnswerTable) {
   e2e::Fixture f;
   int i = 0;
@@ -55,11 +58,43 @@ TEST(Cms, AnswerTable) {
     SCOPED_TRACE(c.name);
     const std::string dir = "t" + std::to_string(i++);
     judges_test::LayOut(f, dir, c);
-    ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY,
-                                {dir + "/in", dir + "/ans", dir + "/out"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, IsCorrect(c) ? "1.0\n" : "0.0\n");
-    EXPECT_EQ(run.err, c.message + "\n");
+    for (const char* source : {"", "batch", "outputonly"}) {
+      SCOPED_TRACE(source);
+      std::vector<std::string> args = {dir + "/in", dir + "/ans", dir + "/out"};
+      if (*source != '\0') args.push_back(source);
+      ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY, args);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, IsCorrect(c) ? "1.0\n" : "0.0\n");
+      EXPECT_EQ(run.err, c.message + "\n");
+    }
+  }
+}
+
+// A fourth argument CMS never passes, or a fifth, is a wrong call: the
+// usage and exit 2, nothing on standard output, so CMS logs a failed
+// evaluation instead of taking a verdict.
+TEST(Cms, OtherFourthArgumentsAreWrongCalls) {
+  e2e::Fixture f;
+  f.Write("in", "1\n1\n");
+  f.Write("ans", "B1\nK1\n");
+  f.Write("out", "B1\nK1\n");
+  const std::vector<std::vector<std::string>> calls = {
+      {"in", "ans", "out", "Batch"},
+      {"in", "ans", "out", "output_only"},
+      {"in", "ans", "out", ""},
+      {"in", "ans", "out", "batch", "batch"},
+      {"in", "ans"},
+  };
+  for (const std::vector<std::string>& args : calls) {
+    SCOPED_TRACE(args.size() > 3 ? args[3] : "two arguments");
+    ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("usage: shunt-cms INPUT CORRECT_OUTPUT "
+                            "CONTESTANT_OUTPUT [batch|outputonly]\n",
+                            0),
+              0u)
+        << run.err;
   }
 }
 
