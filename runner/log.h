@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runner/outcome.h"
 
@@ -34,19 +35,45 @@ class Progress {
   bool shown_ = false;
 };
 
-// The counts for the summary.
-struct Summary {
-  int contestants = 0;
-  int skipped = 0;  // without the program
-  int runs = 0;
-  int normal = 0;       // exit code 0
-  int exit_codes = 0;   // another exit code
-  int signals = 0;      // ended by a signal
-  int not_started = 0;  // status -1: could not start
-  int cpu = 0, wall = 0, memory = 0, processes = 0, output = 0;
-  void Add(const Outcome& outcome);
+// The summary at the end: how many runs, and how each contestant's runs
+// ended, by outcome, in the collector's words: "ok", "time limit",
+// "memory limit", "process limit", "output limit", "run error" (with the
+// exit code or the signal), "cannot start", and "not run" (with why), each
+// with the contestants it happened to.
+class Summary {
+ public:
+  // The contestants' names, in the order given (each directory's last
+  // component).
+  explicit Summary(std::vector<std::string> names);
+
+  // A run of contestant c; over is the grading program's verdict on its
+  // ticks (over the task's time limit).
+  void Ran(size_t c, const Outcome& outcome, bool over);
+  // Contestant c, not run at all, and why ("no SHUNT.exe").
+  void NotRun(size_t c, const std::string& reason);
+
   std::string Text(const std::string& task, double seconds) const;
+
+ private:
+  struct Group {
+    int rank;    // where it is listed: ok first, not run last
+    int detail;  // the exit code or signal within its rank
+    std::string label;
+    int runs = 0;
+    std::vector<bool> who;  // by contestant
+  };
+  Group& Find(int rank, int detail, const std::string& label);
+
+  std::vector<std::string> names_;
+  std::vector<Group> groups_;
+  std::vector<bool> ran_;
+  int runs_ = 0;
+  int not_run_ = 0;
 };
+
+// A contestant's name in the summary: the last component of the directory
+// as given.
+std::string ContestantName(const std::string& dir);
 
 }  // namespace runner
 

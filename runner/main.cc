@@ -16,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "grading/open_policy.h"
 #include "grading/standard_descriptors.h"
 #include "grading/task_list.h"
 #include "runner/jury.h"
@@ -30,7 +29,8 @@
 #include "runner/outcome.h"
 #include "runner/output.h"
 #include "runner/sandbox.h"
-#include "tools/whole_file.h"
+#include "runner/scheduler.h"
+#include "runner/ticks.h"
 
 namespace {
 
@@ -55,8 +55,12 @@ double Now() {
 }
 
 struct Contestant {
-  std::string dir;      // as given: names it in the log
-  std::string program;  // its TASK.exe, or empty: skipped
+  std::string dir;  // as given: names it in the log
+  // Opened once: every file of it is written relative to this.
+  runner::ContestantDir files;
+  // Its TASK.exe, verified and open, or -1: not run, for `refusal`.
+  int program_fd = -1;
+  std::string refusal;
   runner::FileOwner owner;
 };
 
@@ -81,35 +85,31 @@ std::vector<Contestant> CheckContestants(const Options& options,
   for (const std::string& dir : options.contestant_dirs) {
     Contestant c;
     c.dir = dir;
+    // The one time the path is followed: a link to the directory re-pointed
+    // later changes nothing.
+    std::string failure = c.files.Open(dir);
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0)
-      Fail("cannot read contestant directory " + dir + ": " + strerror(errno) +
-           "; give an existing directory or leave it out");
-    if (!S_ISDIR(st.st_mode))
-      Fail(dir + " is not a directory; give contestant directories only");
+    if (failure.empty() && fstat(c.files.fd(), &st) != 0)
+      failure = strerror(errno);
+    if (!failure.empty()) {
+      if (stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        Fail(dir + " is not a directory; give contestant directories only");
+      Fail("cannot read contestant directory " + dir + ": " + failure +
+           "; give an existing, readable directory or leave it out");
+    }
     if (st.st_dev == jury_st.st_dev && st.st_ino == jury_st.st_ino)
       Fail(dir +
            " is the jury directory; the runs would overwrite its "
            "expected outputs; give contestant directories only");
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-      Fail("cannot read contestant directory " + dir + ": " + strerror(errno) +
-           "; fix its permissions or leave it out");
-    close(fd);
-    std::string path;
-    int exe = testlib::OpenExisting(dir + "/", jury.task + ".exe",
-                                    testlib::Place::kContestant,
-                                    /*binary=*/false, &path);
-    if (exe >= 0) {
-      close(exe);
-      c.program = path;
-      if (access(dir.c_str(), W_OK) != 0)
-        Fail("cannot write in contestant directory " + dir + ": " +
-             strerror(errno) + "; fix its permissions");
-    }
+    std::string program;
+    c.program_fd =
+        c.files.OpenProgram(jury.task + ".exe", &program, &c.refusal);
+    if (faccessat(c.files.fd(), ".", W_OK, AT_EACCESS) != 0)
+      Fail("cannot write in contestant directory " + dir + ": " +
+           strerror(errno) + "; fix its permissions");
     if (geteuid() == 0)
       c.owner = {static_cast<int>(st.st_uid), static_cast<int>(st.st_gid)};
-    contestants.push_back(c);
+    contestants.push_back(std::move(c));
   }
   return contestants;
 }
@@ -158,10 +158,22 @@ std::string CopyInit(const std::string& init, const std::string& work_root) {
   return copy;
 }
 
-struct Job {
-  size_t contestant;
-  int test;
-};
+std::string TestSuffix(int test) {
+  return std::string(1, testlib::kTestSuffixes[test - 1]);
+}
+
+std::vector<std::string> Names(const std::vector<Contestant>& contestants) {
+  std::vector<std::string> names;
+  for (const Contestant& c : contestants)
+    names.push_back(runner::ContestantName(c.dir));
+  return names;
+}
+
+std::vector<bool> ToRun(const std::vector<Contestant>& contestants) {
+  std::vector<bool> run;
+  for (const Contestant& c : contestants) run.push_back(c.program_fd >= 0);
+  return run;
+}
 
 class Contest {
  public:
@@ -173,27 +185,39 @@ class Contest {
         contestants_(std::move(contestants)),
         config_(config),
         limits_(limits),
-        log_(log) {
-    for (size_t c = 0; c < contestants_.size(); ++c) {
-      if (contestants_[c].program.empty()) continue;
-      for (int t = 1; t <= jury_.tests; ++t) jobs_.push_back({c, t});
-    }
-    summary_.contestants = static_cast<int>(contestants_.size());
-    for (const Contestant& c : contestants_)
-      if (c.program.empty()) ++summary_.skipped;
-  }
+        log_(log),
+        scheduler_(runner::ContestJobs(ToRun(contestants_), jury_.tests),
+                   &interrupted),
+        summary_(Names(contestants_)) {}
 
-  // Runs every job with options.jobs slots; false on the runner's failure.
+  // Runs every job with `jobs` slots; false on the runner's failure.
   bool Run(int jobs) {
     start_ = Now();
+    // A contestant not run has no outputs: none planted beside a program
+    // the runner refused may be graded.
+    for (size_t c = 0; c < contestants_.size(); ++c) {
+      const Contestant& contestant = contestants_[c];
+      if (contestant.program_fd >= 0) continue;
+      summary_.NotRun(c, contestant.refusal);
+      for (int t = 1; t <= jury_.tests && failure_.empty(); ++t)
+        for (const char* kind : {".ki", ".st"}) {
+          std::string failure =
+              contestant.files.Clear(jury_.task + kind + TestSuffix(t));
+          if (!failure.empty() && failure_.empty()) failure_ = failure;
+        }
+      if (!failure_.empty()) return false;
+    }
     progress_ = std::make_unique<runner::Progress>(
-        isatty(2) ? stderr : nullptr, static_cast<int>(jobs_.size()));
-    std::vector<std::thread> slots;
-    for (int slot = 0; slot < jobs; ++slot)
-      slots.emplace_back([this, slot] { Work(slot); });
-    for (std::thread& t : slots) t.join();
+        isatty(2) ? stderr : nullptr, static_cast<int>(scheduler_.size()));
+    failure_ = scheduler_.Run(
+        jobs,
+        [this](int slot, const runner::Job& job) { return Work(slot, job); },
+        [this](const runner::Job& job) {
+          return contestants_[job.contestant].dir + ", test " +
+                 std::to_string(job.test);
+        });
     progress_->Clear();
-    return failure_.empty();
+    return failure_.empty() && !interrupted;
   }
 
   const std::string& failure() const { return failure_; }
@@ -201,103 +225,47 @@ class Contest {
   double seconds() const { return Now() - start_; }
 
  private:
-  void Work(int slot) {
+  std::string Work(int slot, const runner::Job& job) {
     int uid = geteuid() == 0 ? static_cast<int>(options_.uid_base + slot) : -1;
-    for (;;) {
-      size_t index = next_++;
-      if (index >= jobs_.size() || failed_) return;
-      if (interrupted) {
-        failed_ = true;
-        return;
-      }
-      const Job& job = jobs_[index];
-      const Contestant& c = contestants_[job.contestant];
-      runner::RunRequest request;
-      request.slot = slot;
-      request.uid = uid;
-      request.input = jury_.inputs[job.test - 1];
-      request.program_name = jury_.task + ".exe";
-      std::string suffix(1, testlib::kTestSuffixes[job.test - 1]);
-      std::string output = jury_.task + ".ki" + suffix;
-      std::string temp = c.dir + "/." + output + ".run" +
-                         std::to_string(getpid()) + "-" + std::to_string(slot);
-      std::string failure;
-      request.program_fd =
-          open(c.program.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (request.program_fd < 0)
-        failure = "cannot read " + c.program + ": " + strerror(errno);
-      unlink(temp.c_str());
-      if (failure.empty()) {
-        request.output_fd =
-            open(temp.c_str(),
-                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (request.output_fd < 0)
-          failure = "cannot create " + temp + ": " + strerror(errno);
-      }
-      runner::RunResult result;
-      if (failure.empty()) result = runner::RunInSandbox(config_, request);
-      if (request.program_fd >= 0) close(request.program_fd);
-      if (request.output_fd >= 0 && close(request.output_fd) != 0 &&
-          failure.empty())
-        failure = "cannot write " + temp + ": " + strerror(errno);
-      if (interrupted) {
-        // What the run left may be the interrupt's doing, not the
-        // program's: nothing of it is kept.
-        unlink(temp.c_str());
-        failed_ = true;
-        return;
-      }
-      if (failure.empty()) failure = result.failure;
-      runner::Outcome outcome;
-      if (failure.empty()) {
-        outcome = runner::Decide(result, limits_);
-        failure = Record(c, job.test, temp, result, outcome);
-      }
-      unlink(temp.c_str());
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure.empty()) {
-        if (failure_.empty())
-          failure_ =
-              c.dir + ", test " + std::to_string(job.test) + ": " + failure;
-        failed_ = true;
-        return;
-      }
-      summary_.Add(outcome);
-      if (log_ != nullptr) {
-        fprintf(log_, "%s\n",
-                runner::LogLine(c.dir, job.test, outcome, result.output_bytes)
-                    .c_str());
-        fflush(log_);
-      }
-      progress_->Done(++done_, Now() - start_);
-    }
-  }
-
-  // Puts the test's output file (streamed into temp) and its time file in
-  // place.
-  std::string Record(const Contestant& c, int test, const std::string& temp,
-                     const runner::RunResult& result,
-                     const runner::Outcome& outcome) {
-    std::string suffix(1, testlib::kTestSuffixes[test - 1]);
-    std::string output = jury_.task + ".ki" + suffix;
+    const Contestant& c = contestants_[job.contestant];
+    runner::RunRequest request;
+    request.slot = slot;
+    request.uid = uid;
+    // The verified file itself, by its descriptor: nothing put at its name
+    // since takes its place.
+    request.program_fd = c.program_fd;
+    request.input = jury_.inputs[job.test - 1];
+    request.program_name = jury_.task + ".exe";
+    std::string output = jury_.task + ".ki" + TestSuffix(job.test);
     std::string failure;
-    if (result.has_output) {
-      if (c.owner.uid >= 0 &&
-          lchown(temp.c_str(), static_cast<uid_t>(c.owner.uid),
-                 static_cast<gid_t>(c.owner.gid)) != 0)
-        failure = "cannot hand over " + temp + ": " + strerror(errno);
-      if (failure.empty() &&
-          rename(temp.c_str(), (c.dir + "/" + output).c_str()) != 0)
-        failure =
-            "cannot write " + c.dir + "/" + output + ": " + strerror(errno);
-    } else {
-      failure = runner::RemoveIgnoringCase(c.dir, output);
+    request.output_fd = c.files.CreateTemporary(output, &failure);
+    if (request.output_fd < 0) return failure;
+    runner::RunResult result = runner::RunInSandbox(config_, request);
+    if (interrupted || !result.failure.empty()) {
+      // What a run interrupted left may be the interrupt's doing, not the
+      // program's: nothing of it is kept.
+      c.files.Discard(output, request.output_fd);
+      return interrupted ? "" : result.failure;
     }
+    runner::Outcome outcome = runner::Decide(result, limits_);
+    failure =
+        c.files.Publish(output, request.output_fd, result.has_output, c.owner);
+    if (failure.empty())
+      failure = c.files.WriteWhole(
+          jury_.task + ".st" + TestSuffix(job.test),
+          runner::TimeFileBytes(outcome.ticks, outcome.status), c.owner);
     if (!failure.empty()) return failure;
-    return tools::WriteFileWhole(
-        c.dir + "/" + jury_.task + ".st" + suffix,
-        runner::TimeFileBytes(outcome.ticks, outcome.status), c.owner.uid,
-        c.owner.gid);
+    std::lock_guard<std::mutex> lock(mutex_);
+    summary_.Ran(job.contestant, outcome,
+                 runner::GraderSaysOver(outcome.ticks, jury_.time_limit));
+    if (log_ != nullptr) {
+      fprintf(log_, "%s\n",
+              runner::LogLine(c.dir, job.test, outcome, result.output_bytes)
+                  .c_str());
+      fflush(log_);
+    }
+    progress_->Done(++done_, Now() - start_);
+    return "";
   }
 
   const Options& options_;
@@ -306,9 +274,7 @@ class Contest {
   runner::SandboxConfig config_;
   runner::Limits limits_;
   FILE* log_;
-  std::vector<Job> jobs_;
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> failed_{false};
+  runner::Scheduler scheduler_;
   std::mutex mutex_;
   std::string failure_;
   runner::Summary summary_;
@@ -371,7 +337,7 @@ int main(int argc, char** argv) {
   config.init = CopyInit(init, config.work_root);
   config.hidden.push_back(runner::ResolvedPath(jury.dir));
   for (const Contestant& c : contestants)
-    config.hidden.push_back(runner::ResolvedPath(c.dir));
+    config.hidden.push_back(c.files.ResolvedPath());
   config.hidden.push_back(config.work_root);
   double cpu_limit =
       options.cpu_limit > 0 ? options.cpu_limit : jury.time_limit;
@@ -399,7 +365,7 @@ int main(int argc, char** argv) {
     Fail(failure);
   }
 
-  Contest contest(options, jury, contestants, config, limits, log);
+  Contest contest(options, jury, std::move(contestants), config, limits, log);
   bool ok = contest.Run(options.jobs);
   runner::RemoveTree(config.work_root);
   if (interrupted) {

@@ -377,9 +377,13 @@ TEST_F(RunnerTest, RightProgramsAreGradedHelyes) {
   Process run = RunContest({"-j", "2"}, {"anna", "bela", "cili"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("6 runs for 2 contestants"), std::string::npos)
+  EXPECT_EQ(run.out.substr(0, 42), "shunt-run: SHUNT: 6 runs for 2 contestants")
       << run.out;
-  EXPECT_NE(run.out.find("1 without SHUNT.exe"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" s (1 not run)\n"
+                         "  ok: anna, bela (6 runs)\n"
+                         "  not run (no SHUNT.exe): cili\n"),
+            std::string::npos)
+      << run.out;
 
   EXPECT_EQ(Grade("anna"),
             OneRowResult({{"HELYES", 0}, {"HELYES", 0}, {"HELYES", 0}}));
