@@ -83,6 +83,7 @@ bool ReadTasks(const std::string& jury_dir, std::vector<Task>* tasks,
       task.name = name;
       task.tests = record->test_count > 0 ? record->test_count : 0;
       task.rows = record->row_count > 0 ? record->row_count : 0;
+      task.time_limit = record->time_limit;
       task.values.resize(static_cast<size_t>(task.rows) * task.tests);
       for (int i = 1; i <= task.rows; ++i)
         for (int j = 1; j <= task.tests; ++j)
@@ -167,6 +168,55 @@ void ReadResult(const std::string& dir, const std::string& contestant,
                       " (grade this contestant again)");
 }
 
+int32_t LittleEndian32(const unsigned char* p) {
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+      static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads each test's time file and the size of its output, as the runner
+// left them in dir.
+void ReadRuns(const std::string& dir, const Task& task, TaskResult* result,
+              std::vector<std::string>* warnings) {
+  result->runs.assign(static_cast<size_t>(task.tests), TestRun());
+  for (int j = 1; j <= task.tests; ++j) {
+    TestRun& run = result->runs[j - 1];
+    const std::string suffix(1, testlib::kTestSuffixes[j - 1]);
+    std::string path;
+    testlib::FileInfo info;
+    int fd = testlib::OpenExisting(dir, task.name + ".st" + suffix,
+                                   testlib::Place::kContestant,
+                                   /*binary=*/false, &path);
+    if (fd >= 0) {
+      unsigned char bytes[8];
+      size_t got = 0;
+      for (;;) {
+        long n = testlib::Fs().Read(fd, bytes + got, sizeof bytes - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        if (got == sizeof bytes) break;
+      }
+      testlib::Fs().Close(fd);
+      if (got == sizeof bytes) {
+        run.has_time_file = true;
+        run.ticks = LittleEndian32(bytes);
+        run.status = LittleEndian32(bytes + 4);
+      } else {
+        warnings->push_back(path +
+                            ": a time file of fewer than 8 bytes: the test "
+                            "counts as not run (run it again)");
+      }
+    }
+    fd = testlib::OpenExisting(dir, task.name + ".ki" + suffix,
+                               testlib::Place::kContestant, /*binary=*/false,
+                               &path, &info);
+    if (fd >= 0) {
+      run.output_file_bytes = info.size;
+      testlib::Fs().Close(fd);
+    }
+  }
+}
+
 std::string BaseName(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   size_t slash = dir.rfind('/');
@@ -183,8 +233,10 @@ Contestant ReadContestant(const std::string& dir,
   c.name = BaseName(dir);
   c.results.resize(tasks.size());
   const std::string d = WithSlash(dir);
-  for (size_t t = 0; t < tasks.size(); ++t)
+  for (size_t t = 0; t < tasks.size(); ++t) {
     ReadResult(d, c.name, tasks[t], &c.results[t], warnings);
+    ReadRuns(d, tasks[t], &c.results[t], warnings);
+  }
   return c;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standings/result_parser.h"
+#include "standings/run_outcome.h"
 
 namespace standings {
 
@@ -16,6 +17,7 @@ struct Task {
   std::string name;  // the entry's own spelling: the result file's stem
   int tests = 0;     // the test count, 0 when the entry lists a negative one
   int rows = 0;
+  double time_limit = 0;  // seconds, as the grading program reads it
   // The listed value of row i, test j at [(i - 1) * tests + (j - 1)].
   std::vector<int16_t> values;
   int64_t max_score = 0;  // the score of every point 1: the values summed
@@ -37,6 +39,8 @@ struct TaskResult {
   std::string path;     // the file read, or the name looked for
   ParsedResult parsed;  // only for kOk
   int64_t score = 0;    // 0 unless kOk
+  // How each test's run ended, test j at [j - 1], whatever the result.
+  std::vector<TestRun> runs;
 };
 
 struct Contestant {
@@ -64,6 +68,9 @@ bool ReadTasks(const std::string& jury_dir, std::vector<Task>* tasks,
 // The contestant of directory dir with each task's result file read (the
 // name looked up ignoring letter case) and scored. A missing, unreadable or
 // damaged file gives that task's status and one warning naming the file.
+// Each test's time file (TASK.stN) and output (TASK.kiN) are looked up the
+// same way, as the grading program opens them; outcomes are set later, by
+// ClassifyRuns, once the runner's records are known.
 Contestant ReadContestant(const std::string& dir,
                           const std::vector<Task>& tasks,
                           std::vector<std::string>* warnings);

@@ -48,4 +48,14 @@ std::string FormatCsv(const Contest& contest) {
   return out;
 }
 
+std::string FormatTestsCsv(const Contest& contest) {
+  std::string out;
+  Record(out, {"contestant", "task", "test", "points", "message", "outcome",
+               "milliseconds"});
+  for (const TestLine& l : TestLines(contest))
+    Record(out, {l.contestant, l.task, std::to_string(l.test), l.points,
+                 l.message, l.outcome, l.milliseconds});
+  return out;
+}
+
 }  // namespace standings

@@ -16,6 +16,11 @@ namespace standings {
 // holds "no result" or "damaged result" in place of its score.
 std::string FormatCsv(const Contest& contest);
 
+// A header record (contestant, task, test, points, message, outcome,
+// milliseconds), then one record per contestant and test (see TestLine): a
+// message of several rows holds one line a row, quoted.
+std::string FormatTestsCsv(const Contest& contest);
+
 // One field, quoted when it must be.
 std::string CsvField(std::string_view text);
 

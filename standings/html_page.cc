@@ -50,8 +50,16 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-const char* VerdictClass(const ParsedResult& result, int test) {
-  if (Passed(result, test)) return "pass";
+const char* VerdictClass(const Task& task, const ParsedResult& result,
+                         int test) {
+  switch (Credit(task, result, test)) {
+    case TestCredit::kFull:
+      return "pass";
+    case TestCredit::kPartial:
+      return "partial";
+    case TestCredit::kNone:
+      break;
+  }
   for (int i = 1; i <= result.rows; ++i) {
     const std::string& m = result.Message(i, test);
     if (m.empty()) continue;
@@ -188,7 +196,7 @@ void Cell(std::string& out, const Task& task, const ParsedResult& r, int j) {
   // The visible lines of several rows.
   for (size_t p; (p = text.find("&#10;")) != std::string::npos;)
     text.replace(p, 5, "<br>");
-  out += std::string("<td class=\"cell ") + VerdictClass(r, j) +
+  out += std::string("<td class=\"cell ") + VerdictClass(task, r, j) +
          "\" data-test=\"" + std::to_string(j) + "\" title=\"" +
          HtmlEscape(title) + "\">" + text + "</td>";
 }
@@ -224,7 +232,7 @@ void TaskGrid(std::string& out, const Contest& contest, size_t t) {
     if (r.status == ResultStatus::kOk) {
       for (int j = 1; j <= task.tests; ++j) {
         Cell(out, task, r.parsed, j);
-        if (Passed(r.parsed, j)) ++passed[j];
+        if (Passed(task, r.parsed, j)) ++passed[j];
       }
     } else if (task.tests > 0) {
       const char* cls =
@@ -257,19 +265,24 @@ void TaskGrid(std::string& out, const Contest& contest, size_t t) {
 
 }  // namespace
 
-std::string FormatHtml(const Contest& contest) {
+std::string FormatHtml(const Contest& contest, const PageInfo& page) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
       "'none'; style-src 'unsafe-inline'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
-      "initial-scale=1\">\n<title>Standings</title>\n<style>";
+      "initial-scale=1\">\n<title>" +
+      HtmlEscape(page.title) + "</title>\n<style>";
   out += kStyle;
-  out += "</style>\n</head>\n<body>\n<h1>Standings</h1>\n<p class=\"meta\">";
+  out += "</style>\n</head>\n<body>\n<h1>" + HtmlEscape(page.title) +
+         "</h1>\n<p class=\"meta\">";
   size_t n = contest.contestants.size();
   out += std::to_string(n) + (n == 1 ? " contestant, " : " contestants, ") +
          std::to_string(contest.tasks.size()) +
-         (contest.tasks.size() == 1 ? " task" : " tasks") + "</p>\n";
+         (contest.tasks.size() == 1 ? " task" : " tasks");
+  if (!page.made.empty())
+    out += ", made <time id=\"made\">" + HtmlEscape(page.made) + "</time>";
+  out += "</p>\n";
   StandingsTable(out, contest);
   if (!contest.tasks.empty()) {
     out += "<ul class=\"legend\">";

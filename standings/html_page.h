@@ -14,15 +14,23 @@
 
 namespace standings {
 
-std::string FormatHtml(const Contest& contest);
+// What the page says of itself: its title and when it was made.
+struct PageInfo {
+  std::string title = "Standings";  // UTF-8
+  std::string made;                 // shown as it is; empty: not shown
+};
+
+std::string FormatHtml(const Contest& contest, const PageInfo& page);
 
 // text with &, <, >, " and ' as character references, line feeds as
 // "&#10;" (for attributes), and control characters shown as \xNN.
 std::string HtmlEscape(std::string_view utf8);
 
-// The verdict class a test's cell is coloured by: "pass", "wrong", "time",
-// "no-output", "no-program", "jury-error" or "not-judged".
-const char* VerdictClass(const ParsedResult& result, int test);
+// The verdict class a test's cell is coloured by: "pass", "partial",
+// "wrong", "time", "no-output", "no-program", "jury-error" or
+// "not-judged".
+const char* VerdictClass(const Task& task, const ParsedResult& result,
+                         int test);
 
 }  // namespace standings
 

@@ -6,14 +6,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "grading/task_list.h"
 #include "standings/contest.h"
 #include "standings/csv.h"
 #include "standings/html_page.h"
 #include "standings/json.h"
+#include "standings/run_log.h"
 #include "standings/scoring.h"
 #include "standings/shown_text.h"
 #include "standings/table.h"
@@ -23,25 +27,41 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: shunt-standings [options] JURY_DIR CONTESTANT_DIR...\n"
-    "\n"
-    "Reads every task of JURY_DIR/verseny.dat and each contestant directory's\n"
-    "result file of each task (TASK.grd, letter case ignored), and prints\n"
-    "the standings: rank, contestant (the directory's name), each task's\n"
-    "score, total. A task's score is the points times the values verseny.dat\n"
-    "lists for its tests, summed. A missing or damaged result file scores 0\n"
-    "for that task and draws a warning on standard error.\n"
-    "\n"
-    "  --csv FILE    also write the standings to FILE as CSV (UTF-8)\n"
-    "  --html FILE   also write a self-contained page to FILE: the standings\n"
-    "                and each task's contestant x test grid of verdicts\n"
-    "  --json        print JSON on standard output instead of the table\n"
-    "  -h, --help    show this help and exit\n"
-    "  --version     show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the standings were written (warnings or not),\n"
-    "1 when verseny.dat, a contestant directory or an output file is\n"
-    "unusable, 2 for a wrong call.\n";
+    R"(usage: shunt-standings [options] JURY_DIR CONTESTANT_DIR...
+
+Reads every task of JURY_DIR/verseny.dat and each contestant directory's
+result file of each task (TASK.grd, letter case ignored), and prints
+the standings: rank, contestant (the directory's name), each task's
+score, total. A task's score is the points times the values verseny.dat
+lists for its tests, summed. A missing or damaged result file scores 0
+for that task and draws a warning on standard error.
+
+How each test's run ended is read from its time file (TASK.stN) and,
+with --runs, from the runner's records: ok, run error, time limit,
+memory limit, output limit, process limit, cannot start or not run.
+The grading program's verdicts stand; the outcome is shown beside them.
+
+  --runs FILE        the runner's --log file, matched to each contestant
+                     by the directory's resolved path; the last record of
+                     a test wins; may be given again. For a contest of
+                     several tasks, --runs TASK=FILE names its task
+  --csv FILE         also write the standings to FILE as CSV (UTF-8)
+  --csv-tests FILE   also write one CSV record per contestant and test:
+                     contestant, task, test, points, message, outcome,
+                     milliseconds
+  --details          print each contestant's tests after the standings
+  --html FILE        also write a self-contained page to FILE: the
+                     standings, each task's contestant x test grid and a
+                     section per contestant
+  --title TEXT       the page's title (default: the jury directory's name)
+  --json             print JSON on standard output instead of the table
+  -h, --help         show this help and exit
+  --version          show the version and exit
+
+Exit status: 0 when the standings were written (warnings or not),
+1 when verseny.dat, a contestant directory, a log or an output file is
+unusable, 2 for a wrong call.
+)";
 
 int Usage(const std::string& problem) {
   fprintf(stderr, "shunt-standings: %s\n%s", problem.c_str(), kUsage);
@@ -69,11 +89,63 @@ bool WriteStdout(const std::string& bytes) {
          fflush(stdout) == 0;
 }
 
+// A --runs value: TASK=FILE when the part before the first "=" names a
+// task of the contest, else the whole value is the file.
+standings::RunLog LogOption(const std::string& value,
+                            const standings::Contest& contest) {
+  standings::RunLog log;
+  log.path = value;
+  size_t eq = value.find('=');
+  if (eq != std::string::npos && eq > 0)
+    for (const standings::Task& t : contest.tasks)
+      if (testlib::UpperAscii(t.name) ==
+          testlib::UpperAscii(value.substr(0, eq))) {
+        log.task = t.name;
+        log.path = value.substr(eq + 1);
+      }
+  return log;
+}
+
+// The jury directory's own name: the contest's, as a jury names it.
+std::string DefaultTitle(const std::string& jury_dir) {
+  std::string name;
+  if (char* real = realpath(jury_dir.c_str(), nullptr)) {
+    name = real;
+    free(real);
+  } else {
+    name = jury_dir;
+  }
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos && name.size() > 1)
+    name = name.substr(slash + 1);
+  return standings::NameToUtf8(name);
+}
+
+// When the page was made, in UTC; SOURCE_DATE_EPOCH, as reproducible
+// builds set it, stands for the clock, so a page can be made again byte
+// for byte.
+std::string MadeAt() {
+  time_t now = time(nullptr);
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    long long v = strtoll(epoch, &end, 10);
+    if (end != epoch && *end == '\0' && v >= 0) now = static_cast<time_t>(v);
+  }
+  struct tm tm;
+  char buf[64];
+  if (gmtime_r(&now, &tm) == nullptr ||
+      strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm) == 0)
+    return "";
+  return buf;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string csv_path, html_path;
-  bool json = false;
+  std::string csv_path, html_path, tests_csv_path, title;
+  bool json = false, details = false, titled = false;
+  std::vector<std::string> runs;
   std::vector<std::string> operands;
   bool options_done = false;
   for (int k = 1; k < argc; ++k) {
@@ -90,10 +162,30 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--json") {
       json = true;
-    } else if (arg == "--csv" || arg == "--html") {
+    } else if (arg == "--details") {
+      details = true;
+    } else if (arg == "--csv" || arg == "--html" || arg == "--csv-tests" ||
+               arg == "--runs") {
       if (k + 1 >= argc || argv[k + 1][0] == '\0')
         return Usage(arg + " needs a file name");
-      (arg == "--csv" ? csv_path : html_path) = argv[++k];
+      std::string value = argv[++k];
+      if (arg == "--runs")
+        runs.push_back(value);
+      else
+        (arg == "--csv"    ? csv_path
+         : arg == "--html" ? html_path
+                           : tests_csv_path) = value;
+    } else if (arg == "--title") {
+      if (k + 1 >= argc) return Usage(arg + " needs a text");
+      title = argv[++k];
+      titled = true;
+    } else if (arg.rfind("--title=", 0) == 0) {
+      title = arg.substr(8);
+      titled = true;
+    } else if (arg.rfind("--runs=", 0) == 0) {
+      runs.push_back(arg.substr(7));
+    } else if (arg.rfind("--csv-tests=", 0) == 0) {
+      tests_csv_path = arg.substr(12);
     } else if (arg.rfind("--csv=", 0) == 0) {
       csv_path = arg.substr(6);
     } else if (arg.rfind("--html=", 0) == 0) {
@@ -133,6 +225,13 @@ int main(int argc, char** argv) {
     Say(stop.line + ": no standings written; mend the cause and run again");
     return 1;
   }
+  std::vector<standings::RunLog> logs;
+  for (const std::string& r : runs) logs.push_back(LogOption(r, contest));
+  if (!standings::ApplyRunLogs(logs, &contest, &warnings, &error)) {
+    Say(error);
+    return 1;
+  }
+  standings::ClassifyRuns(&contest);
   standings::Rank(&contest);
 
   for (const std::string& w : warnings) Say("warning: " + w);
@@ -144,13 +243,27 @@ int main(int argc, char** argv) {
     Say(error);
     return 1;
   }
-  if (!html_path.empty() &&
-      !WriteWhole(html_path, standings::FormatHtml(contest), &error)) {
+  if (!tests_csv_path.empty() &&
+      !WriteWhole(tests_csv_path, standings::FormatTestsCsv(contest), &error)) {
     Say(error);
     return 1;
   }
-  if (!WriteStdout(json ? standings::FormatJson(contest)
-                        : standings::FormatTable(contest)))
-    return 1;
+  if (!html_path.empty()) {
+    standings::PageInfo page;
+    page.title = titled ? title : DefaultTitle(operands[0]);
+    page.made = MadeAt();
+    if (!WriteWhole(html_path, standings::FormatHtml(contest, page), &error)) {
+      Say(error);
+      return 1;
+    }
+  }
+  std::string shown;
+  if (json) {
+    shown = standings::FormatJson(contest);
+  } else {
+    shown = standings::FormatTable(contest);
+    if (details) shown += "\n" + standings::FormatDetails(contest);
+  }
+  if (!WriteStdout(shown)) return 1;
   return 0;
 }

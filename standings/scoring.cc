@@ -18,10 +18,24 @@ int64_t MaxScore(const Task& task) {
   return score;
 }
 
-bool Passed(const ParsedResult& result, int test) {
+TestCredit Credit(const Task& task, const ParsedResult& result, int test) {
+  // The rows that count for this test are those with a value listed; a
+  // test whose values are all 0 counts every row, so it can still pass.
+  bool any_value = false;
   for (int i = 1; i <= result.rows; ++i)
-    if (result.Points(i, test) > 0) return true;
-  return false;
+    if (task.Value(i, test) != 0) any_value = true;
+  bool some = false, all = true;
+  for (int i = 1; i <= result.rows; ++i) {
+    bool points = result.Points(i, test) > 0;
+    some = some || points;
+    if ((!any_value || task.Value(i, test) != 0) && !points) all = false;
+  }
+  if (some && all) return TestCredit::kFull;
+  return some ? TestCredit::kPartial : TestCredit::kNone;
+}
+
+bool Passed(const Task& task, const ParsedResult& result, int test) {
+  return Credit(task, result, test) == TestCredit::kFull;
 }
 
 void Rank(Contest* contest) {

@@ -17,8 +17,18 @@ int64_t Score(const Task& task, const ParsedResult& result);
 // The score of a result with every point 1.
 int64_t MaxScore(const Task& task);
 
-// Whether test (1-based) of a whole result passed: some row gave it points.
-bool Passed(const ParsedResult& result, int test);
+enum class TestCredit {
+  kFull,     // points in every row that counts for the test
+  kPartial,  // points in some rows but not all
+  kNone,
+};
+
+// The credit of test (1-based) of a whole result of task: the rows that
+// count are those whose listed value for the test is not 0 (every row when
+// all are 0).
+TestCredit Credit(const Task& task, const ParsedResult& result, int test);
+// Whether the test passed: full credit.
+bool Passed(const Task& task, const ParsedResult& result, int test);
 
 // Sets every contestant's total and rank and sorts them into standings
 // order: higher total first, equal totals sharing a rank, the next rank

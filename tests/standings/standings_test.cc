@@ -373,6 +373,9 @@ TEST(Standings, Json) {
   f.Write("c/anna/SHUNT.grd",
           Crlf({"  1  1", "  0  1", " 1.1 HELYES", " 1.2 ", " 2.1 HELYES",
                 " 2.2 Hib\xA0s", "12 999 "}));
+  f.Write("c/anna/SHUNT.st1", e2e::TimeFile(12, 0));
+  f.Write("c/anna/SHUNT.st2", e2e::TimeFile(5, -11));
+  f.Write("c/anna/SHUNT.ki2", "NEM\r\n");
   f.MakeDir("c/bela");
   Output o = Collect(f, {"--json", "jury", "c/anna", "c/bela"});
   EXPECT_EQ(o.status, 0);
@@ -385,13 +388,27 @@ TEST(Standings, Json) {
       "{\"rank\":1,\"name\":\"anna\",\"dir\":\"c/anna\",\"total\":6,"
       "\"results\":[{\"task\":\"SHUNT\",\"status\":\"ok\",\"file\":"
       "\"c/anna/SHUNT.grd\",\"score\":6,\"tests\":["
-      "{\"test\":1,\"points\":[1,0],\"messages\":[\"HELYES\",\"\"],"
-      "\"run_time\":12},"
-      "{\"test\":2,\"points\":[1,1],\"messages\":[\"HELYES\",\"Hib\xC3\xA1s\"],"
-      "\"run_time\":999}]}]},\n"
+      "{\"test\":1,\"credit\":\"full\",\"points\":[1,0],\"messages\":"
+      "[\"HELYES\",\"\"],\"run_time\":12,\"run\":{\"outcome\":\"ok\","
+      "\"status\":0,\"exit_code\":0,\"signal\":null,\"cpu_seconds\":0.659341,"
+      "\"milliseconds\":659,\"output_bytes\":null,\"limit\":null,"
+      "\"reason\":null}},"
+      "{\"test\":2,\"credit\":\"full\",\"points\":[1,1],\"messages\":"
+      "[\"HELYES\",\"Hib\xC3\xA1s\"],\"run_time\":999,\"run\":{"
+      "\"outcome\":\"run error\",\"status\":-11,\"exit_code\":null,"
+      "\"signal\":11,\"cpu_seconds\":0.274725,\"milliseconds\":275,"
+      "\"output_bytes\":5,\"limit\":null,\"reason\":null}}]}]},\n"
       "{\"rank\":2,\"name\":\"bela\",\"dir\":\"c/bela\",\"total\":0,"
       "\"results\":[{\"task\":\"SHUNT\",\"status\":\"no result\",\"file\":"
-      "\"c/bela/SHUNT.grd\",\"score\":0}]}]}\n");
+      "\"c/bela/SHUNT.grd\",\"score\":0,\"tests\":["
+      "{\"test\":1,\"run\":{\"outcome\":\"not run\",\"status\":null,"
+      "\"exit_code\":null,\"signal\":null,\"cpu_seconds\":null,"
+      "\"milliseconds\":null,\"output_bytes\":null,\"limit\":null,"
+      "\"reason\":null}},"
+      "{\"test\":2,\"run\":{\"outcome\":\"not run\",\"status\":null,"
+      "\"exit_code\":null,\"signal\":null,\"cpu_seconds\":null,"
+      "\"milliseconds\":null,\"output_bytes\":null,\"limit\":null,"
+      "\"reason\":null}}]}]}]}\n");
 }
 
 }  // namespace
