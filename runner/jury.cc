@@ -32,10 +32,11 @@ struct Entry {
 std::string ReadEntry(const std::string& dir, const std::string& task,
                       Entry* entry) {
   testlib::TextFile list;
-  if (!testlib::OpenText(list, dir + "/", "verseny.dat", /*contestant=*/false))
-    return dir +
-           "/verseny.dat: missing or unreadable; put the task list in "
-           "the jury directory";
+  if (!testlib::OpenText(list, DirPrefix(dir), "verseny.dat",
+                         /*contestant=*/false))
+    return PathIn(dir, "verseny.dat") +
+           ": missing or unreadable; put the task list in the jury "
+           "directory";
   std::string name = testlib::UpperAscii(task);
   auto record = std::make_unique<testlib::TaskRecord>();
   testlib::TaskListResult read;
@@ -43,8 +44,9 @@ std::string ReadEntry(const std::string& dir, const std::string& task,
     tools::StopCapture capture;
     read = testlib::ReadTaskList(list, &name, record.get());
   } catch (const tools::Stop& stop) {
-    return dir + "/verseny.dat: the grading program would stop on it (" +
-           stop.line + "); fix the task list";
+    return PathIn(dir, "verseny.dat") +
+           ": the grading program would stop on it (" + stop.line +
+           "); fix the task list";
   }
   entry->found = read.entry;
   if (read.entry == testlib::TaskListEntry::kTooLarge) {
@@ -60,6 +62,29 @@ std::string ReadEntry(const std::string& dir, const std::string& task,
   return "";
 }
 
+// The tasks verseny.dat in dir lists, each once, upper-cased, in the
+// list's order; empty when the grading program could not read it.
+std::vector<std::string> ListedTasks(const std::string& dir) {
+  testlib::TextFile list;
+  if (!testlib::OpenText(list, DirPrefix(dir), "verseny.dat",
+                         /*contestant=*/false))
+    return {};
+  std::vector<std::string> names;
+  try {
+    tools::StopCapture capture;
+    names = testlib::ReadTaskNames(list);
+  } catch (const tools::Stop&) {
+    return {};
+  }
+  std::vector<std::string> tasks;
+  for (const std::string& name : names) {
+    std::string task = testlib::UpperAscii(name);
+    if (std::find(tasks.begin(), tasks.end(), task) == tasks.end())
+      tasks.push_back(task);
+  }
+  return tasks;
+}
+
 // The tasks of the grading programs in dir: every executable file there
 // (links followed) whose name, read as the grading program reads its own,
 // is a task of the task list.
@@ -68,7 +93,7 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
   if (d == nullptr) return "cannot read the jury directory " + dir;
   std::set<std::string> names;
   while (struct dirent* e = readdir(d)) {
-    std::string path = dir + "/" + e->d_name;
+    std::string path = PathIn(dir, e->d_name);
     struct stat st;
     if (e->d_name[0] == '.' || stat(path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
@@ -87,11 +112,26 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
     *task = *tasks.begin();
     return "";
   }
-  if (tasks.empty())
-    return dir +
-           ": no grading program named after a task of verseny.dat; "
-           "link it there (ln -s /path/to/shunt " +
-           dir + "/SHUNT) or give --task NAME";
+  if (tasks.empty()) {
+    // The hint names the task the link is missing for.
+    std::vector<std::string> listed = ListedTasks(dir);
+    std::string example = listed.empty() ? "TASK" : listed.front();
+    std::string link =
+        "(ln -s /path/to/" +
+        std::string(example == "SHUNT" ? "shunt" : "its-grader") + " " +
+        PathIn(dir, example) + ")";
+    if (listed.size() == 1)
+      return dir + ": no grading program for task " + example +
+             " of verseny.dat; link it there under the task's name " + link +
+             " or give --task " + example;
+    std::string names;
+    for (const std::string& t : listed)
+      names += (names.empty() ? "" : ", ") + t;
+    return dir + ": no grading program named after a task of verseny.dat" +
+           (names.empty() ? "" : " (" + names + ")") +
+           "; link the task's grading program there under its name " + link +
+           " or give --task NAME";
+  }
   std::string list;
   for (const std::string& t : tasks) list += (list.empty() ? "" : ", ") + t;
   return dir + ": grading programs for several tasks (" + list +
@@ -99,6 +139,18 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
 }
 
 }  // namespace
+
+std::string DirPrefix(const std::string& dir) {
+  if (dir.empty() || dir.back() == '/') return dir;
+  return dir + "/";
+}
+
+std::string PathIn(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  std::string prefix = dir;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  return prefix == "/" ? prefix + name : prefix + "/" + name;
+}
 
 std::string TaskFromProgramName(const std::string& name) {
   std::string base = name;
@@ -124,16 +176,16 @@ std::string LoadJury(const std::string& dir, const std::string& task,
   std::string failure = ReadEntry(dir, name, &entry);
   if (!failure.empty()) return failure;
   if (entry.found == testlib::TaskListEntry::kNone)
-    return dir + "/verseny.dat: no entry for task " +
+    return PathIn(dir, "verseny.dat") + ": no entry for task " +
            testlib::UpperAscii(name) + "; add one or give the right --task";
   if (entry.found == testlib::TaskListEntry::kTooLarge)
-    return dir + "/verseny.dat: task " + entry.name + " lists " +
+    return PathIn(dir, "verseny.dat") + ": task " + entry.name + " lists " +
            std::to_string(entry.tests) + " tests and " +
            std::to_string(entry.rows) +
            " rows, more than the grading program takes (20 tests, 5 rows); "
            "fix its entry";
   if (entry.tests <= 0)
-    return dir + "/verseny.dat: task " + entry.name +
+    return PathIn(dir, "verseny.dat") + ": task " + entry.name +
            " has no test; give its test count";
   jury->task = entry.name;
   jury->time_limit = entry.time_limit;
@@ -142,11 +194,11 @@ std::string LoadJury(const std::string& dir, const std::string& task,
   for (int t = 1; t <= entry.tests; ++t) {
     std::string input = entry.name + ".be" + testlib::kTestSuffixes[t - 1];
     std::string path;
-    int fd =
-        testlib::OpenExisting(dir + "/", input, testlib::Place::kGradingDir,
-                              /*binary=*/false, &path);
+    int fd = testlib::OpenExisting(DirPrefix(dir), input,
+                                   testlib::Place::kGradingDir,
+                                   /*binary=*/false, &path);
     if (fd < 0)
-      return dir + "/" + input + ": missing or unreadable; add test " +
+      return PathIn(dir, input) + ": missing or unreadable; add test " +
              std::to_string(t) +
              "'s input or lower the test count in "
              "verseny.dat";

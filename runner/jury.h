@@ -23,6 +23,13 @@ struct Jury {
 std::string LoadJury(const std::string& dir, const std::string& task,
                      Jury* jury);
 
+// dir with one final "/" for the grading library's lookups ("" stays "").
+std::string DirPrefix(const std::string& dir);
+
+// name in dir, for messages and opens: "j/" and "j" both give "j/NAME",
+// never "j//NAME".
+std::string PathIn(const std::string& dir, const std::string& name);
+
 // The task a grading program of that file name grades, as the grading
 // program derives it from its own name: a real 3-letter extension dropped,
 // ASCII letters upper-cased.

@@ -859,7 +859,7 @@ TEST_F(RunnerTest, OwnFailuresWriteNothing) {
   unlink(fx_.Path("jury/SHUNT").c_str());
   run = RunContest({}, {"c"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("no grading program named after a task of "
+  EXPECT_NE(run.err.find("no grading program for task SHUNT of "
                          "verseny.dat; link it there"),
             std::string::npos)
       << run.err;
