@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "grading/file_system.h"
+#include "grading/library_texts.h"
 #include "grading/name_lookup.h"
 #include "grading/open_policy.h"
 #include "grading/process_start.h"
@@ -53,16 +54,15 @@ void LoadTask() {
   TextFile list;
   if (err < 0 ||
       !OpenText(list, CheckerDir, "verseny.dat", /*contestant=*/false)) {
-    WriteStdoutLine("verseny.dat file does not exist");
+    WriteStdoutLine(kNoTaskListLine);
     Exit(1);
   }
   // TestCount follows each match as it is read, so it is 0 when none
   // matches and no test runs.
   TaskListResult read = ReadTaskList(list, &TaskName, &Task, &TestCount);
   if (read.entry == TaskListEntry::kTooLarge) {
-    WriteStdoutLine(read.tests > kMaxTests
-                        ? "Testlib error: verseny.dat lists more than 20 tests"
-                        : "Testlib error: verseny.dat lists more than 5 rows");
+    WriteStdoutLine(read.tests > kMaxTests ? kTooManyTestsLine
+                                           : kTooManyRowsLine);
     Exit(1);
   }
   err = Fs().Close(list.fd);
@@ -74,7 +74,7 @@ void LoadTask() {
                         /*binary=*/true, &exe_path);
   // A program still running (ETXTBSY) was handed in all the same.
   if (fd < 0 && fd != -ETXTBSY) {
-    Task.messages[1][1] = "HIBA: nincs EXE \xE1llom\xE1ny!";
+    Task.messages[1][1] = kNoProgramVerdict;
     Finish();
   }
   if (fd >= 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "grading/library_texts.h"
 #include "grading/standard_descriptors.h"
 
 namespace testlib {
@@ -40,7 +41,7 @@ int ExitStatusForErrno(int err) {
 void IoStop(int code, const std::string& place) {
   char number[8];
   snprintf(number, sizeof number, "%03d", code);
-  WriteStdoutLine(std::string("Runtime error ") + number + " at " + place);
+  WriteStdoutLine(std::string(kRuntimeErrorPrefix) + number + " at " + place);
   Exit(code);
 }
 

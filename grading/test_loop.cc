@@ -1,6 +1,7 @@
 #include "grading/test_loop.h"
 
 #include "grading/file_system.h"
+#include "grading/library_texts.h"
 #include "grading/open_policy.h"
 #include "grading/standard_descriptors.h"
 #include "grading/stop.h"
@@ -48,8 +49,8 @@ bool PrepareTest() {
   std::string time_path;
   if (!OpenBinary(TaskName + ".st" + suffix, &TimeFileFd, &time_path)) {
     TimeFileFd = -1;
-    WriteStdoutLine("Testlib error: Time file not found");
-    return Failed("TEST ERROR: Time file not found");
+    WriteStdoutLine(kNoTimeFileLine);
+    return Failed(kNoTimeFileVerdict);
   }
   int32_t ticks, status;
   ReadTimeFile(TimeFileFd, time_path, &ticks, &status);
@@ -57,20 +58,19 @@ bool PrepareTest() {
   // limit still shows how long it ran.
   Task.run_times[CurrentTest] = status < 0 ? 999 : ticks;
   double seconds = static_cast<double>(ticks) * 5 / 91;
-  if (seconds > Task.time_limit)
-    return Failed("HIBA: Id\xF5limit t\xFAll\xE9p\xE9s");
+  if (seconds > Task.time_limit) return Failed(kTimeLimitVerdict);
   if (!OpenText(ContestantOutput, "", TaskName + ".ki" + suffix,
                 /*contestant=*/true))
-    return Failed("HIBA: Nincs output \xE1llom\xE1ny");
+    return Failed(kNoOutputVerdict);
   if (!OpenText(TestInput, CheckerDir, TaskName + ".be" + suffix,
                 /*contestant=*/false)) {
-    WriteStdoutLine("Testlib error:Test input not found");
-    return Failed("TEST ERROR: Test input not found");
+    WriteStdoutLine(kNoTestInputLine);
+    return Failed(kNoTestInputVerdict);
   }
   if (!OpenText(ExpectedOutput, CheckerDir, TaskName + ".ki" + suffix,
                 /*contestant=*/false)) {
-    WriteStdoutLine("Testlib error:Test outpout not found");
-    return Failed("TEST ERROR: Test output not found");
+    WriteStdoutLine(kNoTestOutputLine);
+    return Failed(kNoTestOutputVerdict);
   }
   return true;
 }

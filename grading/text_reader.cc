@@ -1,12 +1,11 @@
 #include "grading/text_reader.h"
 
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "grading/file_system.h"
+#include "grading/number_token.h"
 #include "grading/open_policy.h"
 #include "grading/stop.h"
 
@@ -178,13 +177,6 @@ size_t ReadToken(TextFile& file, char* buf, size_t limit) {
   return n;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
@@ -235,108 +227,24 @@ void SkipLine(TextFile& file) {
 
 bool AtEnd(TextFile& file) { return Peek(file) < 0; }
 
-namespace {
-
-// The next token converted by convert; 0 when there is none. A token that
-// does not convert is the stop with status 106.
-template <typename T, size_t kTokenSize>
-T ReadNumber(TextFile& file, bool (*convert)(const char*, size_t, T*)) {
-  char token[kTokenSize];
+int32_t ReadInteger(TextFile& file) {
+  char token[kIntegerToken];
   size_t n = ReadToken(file, token, sizeof token);
   if (n == 0) return 0;
-  T value;
-  if (!convert(token, n, &value)) IoStop(106, "reading " + file.path);
-  return value;
-}
-
-}  // namespace
-
-int32_t ReadInteger(TextFile& file) {
-  return ReadNumber<int32_t, kIntegerToken>(file, ConvertInteger);
+  int64_t value;
+  if (!ParseInteger(std::string_view(token, n), 32, &value))
+    IoStop(106, "reading " + file.path);
+  return static_cast<int32_t>(value);
 }
 
 double ReadReal(TextFile& file) {
-  return ReadNumber<double, kRealToken>(file, ConvertReal);
-}
-
-bool ConvertInteger(const char* token, size_t size, int32_t* value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < size && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
-  if (i < size && token[i] == '$') {
-    ++i;
-    if (i == size) return false;
-    uint32_t pattern = 0;
-    for (; i < size; ++i) {
-      int d = HexDigit(token[i]);
-      if (d < 0 || pattern > 0x0FFFFFFFu) return false;
-      pattern = pattern << 4 | static_cast<uint32_t>(d);
-    }
-    // The pattern is two's complement; a sign in front negates it.
-    uint32_t bits = negative ? 0u - pattern : pattern;
-    *value = static_cast<int32_t>(bits);
-    return true;
-  }
-  if (i == size) return false;
-  // The magnitude is checked before each digit, so it never overflows.
-  const uint32_t limit = negative ? 2147483648u : 2147483647u;
-  uint32_t magnitude = 0;
-  for (; i < size; ++i) {
-    char c = token[i];
-    if (c < '0' || c > '9') return false;
-    uint32_t d = static_cast<uint32_t>(c - '0');
-    if (magnitude > (limit - d) / 10) return false;
-    magnitude = magnitude * 10 + d;
-  }
-  *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-  return true;
-}
-
-bool ConvertReal(const char* token, size_t size, double* value) {
-  // The largest and smallest magnitudes of the old six-byte real.
-  constexpr double kMaxReal = 1.7014118346046923e38;
-  constexpr double kMinReal = 2.938735877055719e-39;
-  size_t i = 0;
-  std::string clean;  // the mantissa in the C library's own syntax
-  if (i < size && (token[i] == '+' || token[i] == '-')) clean += token[i++];
-  size_t digits = 0;
-  while (i < size && token[i] >= '0' && token[i] <= '9') {
-    clean += token[i++];
-    ++digits;
-  }
-  bool point = false;
-  if (i < size && token[i] == '.') {
-    point = true;
-    clean += token[i++];
-    while (i < size && token[i] >= '0' && token[i] <= '9') {
-      clean += token[i++];
-      ++digits;
-    }
-  }
-  if (digits == 0 && !point) return false;
-  int32_t exponent = 0;
-  if (i < size && (token[i] == 'E' || token[i] == 'e')) {
-    ++i;
-    if (!ConvertInteger(token + i, size - i, &exponent)) return false;
-    if (exponent < -63 || exponent > 63) return false;
-    i = size;
-  }
-  if (i != size) return false;
-  if (digits == 0) {  // a lone "." (with its sign) is zero
-    *value = 0;
-    return true;
-  }
-  char exp_text[16];
-  snprintf(exp_text, sizeof exp_text, "e%d", static_cast<int>(exponent));
-  clean += exp_text;
-  double v = strtod(clean.c_str(), nullptr);
-  if (std::fabs(v) > kMaxReal) return false;
-  if (std::fabs(v) < kMinReal) v = 0;
-  *value = v;
-  return true;
+  char token[kRealToken];
+  size_t n = ReadToken(file, token, sizeof token);
+  if (n == 0) return 0;
+  double value;
+  if (!ParseReal(std::string_view(token, n), RealRange::kOldReal, &value))
+    IoStop(106, "reading " + file.path);
+  return value;
 }
 
 }  // namespace testlib

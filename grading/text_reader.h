@@ -56,23 +56,19 @@ bool TryReadLine(TextFile& file, std::string* line);
 // stops in front of 0x1A or at the physical end.
 void SkipLine(TextFile& file);
 // Skips bytes at or below 0x20 (but not 0x1A), then converts the run of at
-// most 32 bytes above 0x20: [+-] then decimal digits fitting 32 bits signed,
-// or "$" and hexadecimal digits taken as a 32-bit pattern. No run (the end
-// of the file) gives 0; a run that does not convert stops with 106.
+// most 32 bytes above 0x20 (ParseInteger with 32 bits, number_token.h: [+-]
+// then decimal digits fitting 32 bits signed, or "$" and hexadecimal digits
+// taken as a 32-bit pattern). No run (the end of the file) gives 0; a run
+// that does not convert stops with 106.
 int32_t ReadInteger(TextFile& file);
-// As ReadInteger with runs of at most 64 bytes: [+-], digits with an
-// optional "." ("5.", ".5" and "." are numbers), then optionally E and an
-// exponent from -63 to 63. Beyond about 1.7e38 is 106; below about 2.9e-39
-// reads as 0.
+// As ReadInteger with runs of at most 64 bytes, converted by ParseReal with
+// the old real's range: [+-], digits with an optional "." ("5.", ".5" and
+// "." are numbers), then optionally E and an exponent from -63 to 63.
+// Beyond about 1.7e38 is 106; below about 2.9e-39 reads as 0.
 double ReadReal(TextFile& file);
 // True when no byte remains or the next one is 0x1A. An I/O failure here is
 // a stop.
 bool AtEnd(TextFile& file);
-
-// The conversions of ReadInteger and ReadReal on one whole token; false
-// when it does not convert. Exposed for the reader's own tests.
-bool ConvertInteger(const char* token, size_t size, int32_t* value);
-bool ConvertReal(const char* token, size_t size, double* value);
 
 }  // namespace testlib
 

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "standings/code_page.h"
+#include "grading/code_page.h"
+#include "grading/number_token.h"
 
 namespace judges {
 
@@ -32,13 +33,6 @@ bool NextToken(ByteReader& in, Token* token, size_t limit) {
     in.Skip();
   }
   return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // "name: " and the reason a read failed.
@@ -90,40 +84,6 @@ bool IsSpace(int c) {
          c == '\r';
 }
 
-bool ConvertInteger(std::string_view token, int32_t* value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
-  if (i < token.size() && token[i] == '$') {
-    ++i;
-    if (i == token.size()) return false;
-    uint32_t pattern = 0;
-    for (; i < token.size(); ++i) {
-      int d = HexValue(token[i]);
-      if (d < 0 || pattern > 0x0FFFFFFFu) return false;
-      pattern = pattern << 4 | static_cast<uint32_t>(d);
-    }
-    *value = static_cast<int32_t>(negative ? 0u - pattern : pattern);
-    return true;
-  }
-  if (i == token.size()) return false;
-  // The magnitude is checked before each digit, so it never overflows.
-  const uint32_t limit = negative ? 2147483648u : 2147483647u;
-  uint32_t magnitude = 0;
-  for (; i < token.size(); ++i) {
-    char c = token[i];
-    if (c < '0' || c > '9') return false;
-    uint32_t d = static_cast<uint32_t>(c - '0');
-    if (magnitude > (limit - d) / 10) return false;
-    magnitude = magnitude * 10 + d;
-  }
-  *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-  return true;
-}
-
 bool ReadTrain(ByteReader& input, const std::string& name, Train* train,
                std::string* fault) {
   // The grading program's reader takes at most 32 bytes as one number; a
@@ -132,11 +92,14 @@ bool ReadTrain(ByteReader& input, const std::string& name, Train* train,
   Token token;
   train->n = 0;
   if (NextToken(input, &token, kLimit)) {
-    if (token.size > kLimit || !ConvertInteger(token.View(), &train->n)) {
+    int64_t count;
+    if (token.size > kLimit ||
+        !testlib::ParseInteger(token.View(), 32, &count)) {
       *fault = name + ": the car count " + Quoted(token) + " is not a number" +
                kInputFix;
       return false;
     }
+    train->n = static_cast<int32_t>(count);
     // The rest of the count's line is skipped, as the grading program does.
     int c;
     while ((c = input.Peek()) >= 0 && c != '\n') input.Skip();
@@ -160,8 +123,9 @@ bool ReadTrain(ByteReader& input, const std::string& name, Train* train,
                  std::to_string(train->n) + " cars" + kInputFix;
       return false;
     }
-    int32_t value;
-    if (token.size > kLimit || !ConvertInteger(token.View(), &value)) {
+    int64_t value;
+    if (token.size > kLimit ||
+        !testlib::ParseInteger(token.View(), 32, &value)) {
       *fault = name + ": car " + std::to_string(i) + ", " + Quoted(token) +
                ", is not a number" + kInputFix;
       return false;
@@ -249,7 +213,7 @@ Verdict Judge(const std::string& input_path, const std::string& answer_path,
   verdict.outcome = text == shunting::kCorrect       ? Outcome::kCorrect
                     : text == shunting::kFormatError ? Outcome::kFormatError
                                                      : Outcome::kWrong;
-  verdict.message = shunt::ResultTextToUtf8(text);
+  verdict.message = testlib::ResultTextToUtf8(text);
   return verdict;
 }
 

@@ -8,7 +8,8 @@
 //
 // This file and judge_core.cc are also the output validator of an exported
 // problem package, so they build as C++17 with nothing but the standard
-// library, track_replay and the code-page table.
+// library, track_replay, the code-page table and the grading program's own
+// number conversion (grading/number_token.h).
 #ifndef JUDGES_JUDGE_CORE_H_
 #define JUDGES_JUDGE_CORE_H_
 
@@ -51,15 +52,10 @@ struct Train {
   int8_t values[shunting::kMaxCars + 1] = {};  // values[1..n]
 };
 
-// The token conversion of the grading program's reader: an optional sign,
-// then decimal digits fitting 32 bits signed, or "$" and at most 8
-// hexadecimal digits taken as a 32-bit pattern. False when the token does
-// not convert.
-bool ConvertInteger(std::string_view token, int32_t* value);
-
 // Reads a test input: the car count, the rest of its line skipped, then n
-// numbers separated by whitespace, each kept as its low 8 bits taken as
-// signed. An empty input is an empty train, as in the grading program.
+// numbers separated by whitespace, each converted as the grading program's
+// reader converts it (ParseInteger with 32 bits) and kept as its low 8 bits
+// taken as signed. An empty input is an empty train, as in the grading program.
 // False, with *fault saying what is wrong with the file named name, when a
 // number does not convert, a car is missing, the count is above 1000 or the
 // file cannot be read: the jury's file is at fault, never the contestant.

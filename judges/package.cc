@@ -51,11 +51,13 @@ struct Program {
 
 const Program kPrograms[] = {
     {"input_validators/train_format/train_format.cpp",
-     {"judges/package_sources/input_validator.cc"}},
+     {"grading/number_token.h", "grading/number_token.cc",
+      "judges/package_sources/input_validator.cc"}},
     {"output_validators/shunting_check/shunting_check.cpp",
      {"shunting_check/track_replay.h", "shunting_check/track_replay.cc",
-      "standings/code_page.h", "standings/code_page.cc", "judges/judge_core.h",
-      "judges/judge_core.cc", "judges/kattis.cc"}},
+      "grading/code_page.h", "grading/code_page.cc", "grading/number_token.h",
+      "grading/number_token.cc", "judges/judge_core.h", "judges/judge_core.cc",
+      "judges/kattis.cc"}},
     {"submissions/accepted/solver.cpp",
      {"tools/solver.h", "tools/solver.cc",
       "judges/package_sources/reference_solution.cc"}},

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "grading/code_page.h"
 #include "judges/judge_core.h"
-#include "standings/code_page.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string XmlText(const judges::Verdict& verdict) {
   if (verdict.check_text != nullptr) {
     for (const char* p = verdict.check_text; *p != '\0'; ++p)
       AppendXmlChar(
-          xml, shunt::ResultByteToCodePoint(static_cast<unsigned char>(*p)));
+          xml, testlib::ResultByteToCodePoint(static_cast<unsigned char>(*p)));
   } else {
     for (unsigned char c : verdict.message)
       AppendXmlChar(xml, c < 0x80 ? c : '?');

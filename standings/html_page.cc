@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "grading/library_texts.h"
 #include "standings/scoring.h"
 #include "standings/shown_text.h"
 #include "standings/table.h"
@@ -63,10 +64,10 @@ const char* VerdictClass(const Task& task, const ParsedResult& result,
   for (int i = 1; i <= result.rows; ++i) {
     const std::string& m = result.Message(i, test);
     if (m.empty()) continue;
-    if (m == "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s") return "time";
-    if (m == "HIBA: Nincs output \xE1llom\xE1ny") return "no-output";
-    if (m == "HIBA: nincs EXE \xE1llom\xE1ny!") return "no-program";
-    if (m.rfind("TEST ERROR", 0) == 0) return "jury-error";
+    if (m == testlib::kTimeLimitVerdict) return "time";
+    if (m == testlib::kNoOutputVerdict) return "no-output";
+    if (m == testlib::kNoProgramVerdict) return "no-program";
+    if (m.rfind(testlib::kJuryErrorPrefix, 0) == 0) return "jury-error";
     return "wrong";
   }
   return "not-judged";

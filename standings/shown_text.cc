@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "standings/code_page.h"
+#include "grading/code_page.h"
 
 namespace standings {
 
@@ -45,11 +45,11 @@ bool IsUtf8(std::string_view bytes) {
 
 std::string NameToUtf8(std::string_view bytes) {
   if (IsUtf8(bytes)) return std::string(bytes);
-  return shunt::ResultTextToUtf8(bytes);
+  return testlib::ResultTextToUtf8(bytes);
 }
 
 std::string MessageToUtf8(std::string_view bytes) {
-  return shunt::ResultTextToUtf8(bytes);
+  return testlib::ResultTextToUtf8(bytes);
 }
 
 std::string ShowControls(std::string_view utf8) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grading/file_system.h"
+#include "grading/library_texts.h"
 #include "grading/name_lookup.h"
 #include "grading/open_policy.h"
 #include "grading/task_list.h"
@@ -132,12 +133,12 @@ class DirCheck {
     const std::string missing =
         "the grading program counts it as missing, judges no test and "
         "gives test 1 " +
-        Message("HIBA: nincs EXE \xE1llom\xE1ny!");
+        Message(testlib::kNoProgramVerdict);
     if (exe.missing) {
       report_.Warning(
           Where(exe),
           "missing: the grading program judges no test, and test 1 gets " +
-              Message("HIBA: nincs EXE \xE1llom\xE1ny!") +
+              Message(testlib::kNoProgramVerdict) +
               "; if the contestant handed in a program, put it here as " +
               entry_.name + ".exe (the grading program only opens it)");
       return false;
@@ -172,7 +173,7 @@ class DirCheck {
     const std::string test = "test " + std::to_string(t);
     const std::string missing =
         "the grading program counts it as missing and gives " + test + " " +
-        Message("TEST ERROR: Time file not found");
+        Message(testlib::kNoTimeFileVerdict);
     const std::string rerun =
         "run the contestant's program on " + test + " again";
     const std::string write =
@@ -180,13 +181,11 @@ class DirCheck {
         "TICKS STATUS > " +
         Where(time);
     if (time.missing) {
-      report_.Problem(Where(time), "missing: the grading program gives " +
-                                       test + " " +
-                                       Message("TEST ERROR: Time file not "
-                                               "found") +
-                                       "; " + rerun +
-                                       " (the runner writes a time file for "
-                                       "every run)");
+      report_.Problem(Where(time),
+                      "missing: the grading program gives " + test + " " +
+                          Message(testlib::kNoTimeFileVerdict) + "; " + rerun +
+                          " (the runner writes a time file for "
+                          "every run)");
     } else if (time.link) {
       report_.Problem(Where(time),
                       "a symbolic link: " + missing + "; " + rerun);
@@ -198,9 +197,8 @@ class DirCheck {
                       "has " + std::to_string(time.st.st_nlink) +
                           " links: the grading program counts a time file "
                           "with more than one link as missing and gives " +
-                          test + " " +
-                          Message("TEST ERROR: Time file not found") + "; " +
-                          rerun);
+                          test + " " + Message(testlib::kNoTimeFileVerdict) +
+                          "; " + rerun);
     } else if (!time.ok()) {
       report_.Problem(Where(time),
                       Refused(time.err, "reading and writing") + ": " +
@@ -259,7 +257,7 @@ class DirCheck {
     const std::string test = "test " + std::to_string(t);
     const std::string missing =
         "the grading program counts it as missing and gives " + test + " " +
-        Message("HIBA: Nincs output \xE1llom\xE1ny");
+        Message(testlib::kNoOutputVerdict);
     const std::string rerun =
         "run the contestant's program on " + test + " again";
     // No output at all is the contestant's own: the runner writes one for
@@ -279,9 +277,8 @@ class DirCheck {
                       "has " + std::to_string(out.st.st_nlink) +
                           " links: the grading program counts an output "
                           "with more than one link as missing and gives " +
-                          test + " " +
-                          Message("HIBA: Nincs output \xE1llom\xE1ny") + "; " +
-                          rerun);
+                          test + " " + Message(testlib::kNoOutputVerdict) +
+                          "; " + rerun);
       return;
     }
     if (!out.ok()) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "grading/file_system.h"
+#include "grading/library_texts.h"
+#include "grading/number_token.h"
 #include "grading/task_list.h"
 #include "grading/text_reader.h"
 #include "shunting_check/train.h"
@@ -219,8 +221,9 @@ bool CheckInputBytes(const std::string& name, const std::string& bytes,
   std::string outside_token;
   for (long i = 0; i < std::min(n, values); ++i) {
     const std::string& token = tokens.after[static_cast<size_t>(i)];
-    int32_t v;
-    if (!testlib::ConvertInteger(token.data(), token.size(), &v)) continue;
+    int64_t parsed;
+    if (!testlib::ParseInteger(token, 32, &parsed)) continue;
+    const int32_t v = static_cast<int32_t>(parsed);
     if (v < -128 || v > 127) {
       if (outside++ == 0) {
         first_outside = i + 1;
@@ -305,7 +308,7 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
     report.Problem(input_name,
                    "missing or unreadable: the grading program gives test " +
                        std::to_string(t) + " " +
-                       Message("TEST ERROR: Test input not found") +
+                       Message(testlib::kNoTestInputVerdict) +
                        "; write the test's input there");
   } else {
     std::optional<std::string> bytes = ReadableBytes(input.fd, kRawLimit);
@@ -333,7 +336,7 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
     report.Problem(expected_name,
                    "missing or unreadable: the grading program gives test " +
                        std::to_string(t) + " " +
-                       Message("TEST ERROR: Test output not found") +
+                       Message(testlib::kNoTestOutputVerdict) +
                        "; write it: " + solve);
     return;
   }
@@ -579,9 +582,10 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
   testlib::TextFile list;
   if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
     report.Problem("verseny.dat",
-                   "missing or unreadable: the grading program writes "
-                   "\"verseny.dat file does not exist\" and stops with exit "
-                   "status 1, grading nobody; put the task list in " +
+                   "missing or unreadable: the grading program writes \"" +
+                       std::string(testlib::kNoTaskListLine) +
+                       "\" and stops with exit status 1, grading nobody; "
+                       "put the task list in " +
                        (dir.empty() ? std::string("./") : dir));
     return false;
   }
@@ -677,8 +681,7 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
         entry->name + "'s time limit " + Seconds(entry->time_limit) +
             " is not above 0: the grading program judges every run " +
             (entry->time_limit == 0 ? "of a tick or more " : "") +
-            "over the time limit (" +
-            Message("HIBA: Id\xF5limit t\xFAll\xE9p\xE9s") +
+            "over the time limit (" + Message(testlib::kTimeLimitVerdict) +
             "); write the limit in seconds (5, 2.5)");
   return true;
 }

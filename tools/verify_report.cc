@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "standings/code_page.h"
+#include "grading/code_page.h"
 
 namespace verify {
 
@@ -36,7 +36,7 @@ std::string Shown(const std::string& bytes, size_t limit) {
 }
 
 std::string Message(const std::string& bytes) {
-  return "\"" + shunt::ResultTextToUtf8(bytes) + "\"";
+  return "\"" + testlib::ResultTextToUtf8(bytes) + "\"";
 }
 
 std::string Count(long n, const std::string& noun) {

@@ -4,9 +4,13 @@
 // its own line, then N car values (0 to 127), single spaces between the
 // values of a line, every line ended by a line feed, no empty line.
 // Numbers are plain decimal with no sign and no leading zero.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "grading/number_token.h"
 
 namespace {
 
@@ -30,7 +34,11 @@ long Number(long max, const char* what) {
     Invalid(std::string(what) + " too large");
   if (text[start] == '0' && at - start > 1)
     Invalid(std::string(what) + " with a leading zero");
-  long value = std::stol(text.substr(start, at - start));
+  // At most five plain digits: the grading program's own conversion takes
+  // them as it takes every number of a test.
+  int64_t value = 0;
+  testlib::ParseInteger(std::string_view(text).substr(start, at - start), 32,
+                        &value);
   if (value > max)
     Invalid(std::string(what) + " " + std::to_string(value) + " above " +
             std::to_string(max));

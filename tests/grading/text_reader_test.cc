@@ -1,9 +1,6 @@
-// The text reader's DOS rules: line ends, the end mark, number tokens and
-// their conversion. Conversions are checked as tables; reading is checked
-// on real files, one script of reads per case.
-#include "grading/file_system.h"
-#include "grading/stdout_capture.h"
-#include "grading/stop.h"
+// The text reader's DOS rules: line ends, the end mark and number tokens,
+// checked on real files, one script of reads per case. The conversion of a
+// token on its own is number_token_test's.
 #include "grading/text_reader.h"
 
 #include <fcntl.h>
@@ -15,8 +12,11 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/fault_file_system.h"
+#include "grading/file_system.h"
+#include "grading/stdout_capture.h"
+#include "grading/stop.h"
 #include "tests/support/e2e.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/files.h"
 
 namespace testlib {
@@ -52,113 +52,6 @@ class StopTrap {
   ScopedFileSystem install_fs_{&capture_};
   ScopedExitHandler install_exit_;
 };
-
-TEST(ConvertInteger, Table) {
-  static const struct {
-    std::string token;
-    bool ok;
-    int32_t value;
-  } kCases[] = {
-      {"0", true, 0},
-      {"7", true, 7},
-      {"-7", true, -7},
-      {"+7", true, 7},
-      {"007", true, 7},
-      {"2147483647", true, 2147483647},
-      {"2147483648", false, 0},
-      {"-2147483648", true, INT32_MIN},
-      {"-2147483649", false, 0},
-      {"4294967296", false, 0},
-      {"99999999999999999999", false, 0},
-      {"00000000000000000000000000000012", true, 12},  // 32 bytes
-      {"$1F", true, 31},
-      {"$1f", true, 31},
-      {"$7FFFFFFF", true, 2147483647},
-      {"$80000000", true, INT32_MIN},
-      {"$FFFFFFFF", true, -1},
-      {"$ffffffff", true, -1},
-      {"$000000001", true, 1},  // leading zeros do not count against 32 bits
-      {"$100000000", false, 0},
-      {"-$1", true, -1},
-      {"+$10", true, 16},
-      {"$", false, 0},
-      {"-$", false, 0},
-      {"$-1", false, 0},
-      {"$G", false, 0},
-      {"+", false, 0},
-      {"-", false, 0},
-      {"", false, 0},
-      {"12abc", false, 0},
-      {"--1", false, 0},
-      {"+-1", false, 0},
-      {"1.0", false, 0},
-      {"0x10", false, 0},
-      {"1e3", false, 0},
-      {"\xB1", false, 0},
-  };
-  for (const auto& c : kCases) {
-    int32_t value = 12345;
-    bool ok = ConvertInteger(c.token.data(), c.token.size(), &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    if (ok && c.ok) {
-      EXPECT_EQ(value, c.value) << "token \"" << Escape(c.token) << "\"";
-    }
-  }
-}
-
-TEST(ConvertReal, Table) {
-  static const struct {
-    std::string token;
-    bool ok;
-    double value;
-  } kCases[] = {
-      {"5", true, 5},
-      {"2.5", true, 2.5},
-      {".5", true, 0.5},
-      {"5.", true, 5},
-      {".", true, 0},
-      {"-.", true, 0},
-      {"+5", true, 5},
-      {"-2.5", true, -2.5},
-      {"1E1", true, 10},
-      {"1e1", true, 10},
-      {"2.5E-1", true, 0.25},
-      {"1E+2", true, 100},
-      {"1e$A", true, 1e10},  // the exponent is written as an integer is
-      {"1E38", true, 1e38},
-      {"1.7E38", true, 1.7e38},
-      {"-1.7E38", true, -1.7e38},
-      {"3e-39", true, 3e-39},
-      {"1e-40", true, 0},  // below the smallest real: zero, no error
-      {"-1e-40", true, 0},
-      {"1e-63", true, 0},
-      {"2e38", false, 0},  // beyond the real range
-      {"-2e38", false, 0},
-      {"1E63", false, 0},
-      {"1E64", false, 0},  // exponent out of its range
-      {"1e-64", false, 0},
-      {"1000000000000000000000000000000000000000", false, 0},  // 1e39
-      {"", false, 0},
-      {"+", false, 0},
-      {"-", false, 0},
-      {"E1", false, 0},
-      {"1E", false, 0},
-      {"1E1.5", false, 0},
-      {"1.2.3", false, 0},
-      {"1,5", false, 0},
-      {"12abc", false, 0},
-      {"$10", false, 0},
-      {"abc", false, 0},
-  };
-  for (const auto& c : kCases) {
-    double value = 12345;
-    bool ok = ConvertReal(c.token.data(), c.token.size(), &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    if (ok && c.ok) {
-      EXPECT_DOUBLE_EQ(value, c.value) << "token \"" << Escape(c.token) << "\"";
-    }
-  }
-}
 
 // Runs ops on the file: L ReadLine, S SkipLine, I ReadInteger, R ReadReal,
 // E AtEnd. Results are joined by spaces; a line shows as [bytes], a stop

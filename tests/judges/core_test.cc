@@ -1,6 +1,6 @@
 // The core's readers on their own: the train and the jury's first line by
-// the Linux line rules, the number conversion against the grading
-// program's own, and the one-file sources a package is written from.
+// the Linux line rules, and the one-file sources a package is written from.
+// The number conversion is the grading program's own (number_token_test).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "grading/text_reader.h"
 #include "judges/embedded_sources.h"
 #include "judges/judge_core.h"
 #include "tests/support/e2e.h"
@@ -92,38 +91,6 @@ TEST(ReadExpected, OnlyExactlyNemOnTheFirstLineIsTheNoAnswer) {
     std::string fault;
     ASSERT_TRUE(judges::ReadExpected(bytes.reader(), "a", &no_answer, &fault));
     EXPECT_EQ(no_answer, c.no_answer) << test_files::Escape(c.bytes);
-  }
-}
-
-TEST(ConvertInteger, AgreesWithTheGradingProgramsReader) {
-  std::vector<std::string> tokens = {
-      "0",          "7",           "-7",          "+7",        "2147483647",
-      "2147483648", "-2147483648", "-2147483649", "$7FFFFFFF", "$FFFFFFFF",
-      "$100000000", "-$1",         "$",           "+",         "-",
-      "$g",         "1e3",         "0x10",        "007",       "--1",
-      "+-1",        "$-1",         "12abc",
-  };
-  // And random short runs over the bytes that matter.
-  const char kAlphabet[] = "0123456789$+-aFx";
-  uint64_t state = 1;
-  for (int i = 0; i < 20000; ++i) {
-    std::string token;
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    const int length = 1 + static_cast<int>((state >> 33) % 12);
-    for (int j = 0; j < length; ++j) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      token += kAlphabet[(state >> 33) % (sizeof kAlphabet - 1)];
-    }
-    tokens.push_back(token);
-  }
-  for (const std::string& token : tokens) {
-    int32_t want = 0, got = 0;
-    bool want_ok = testlib::ConvertInteger(token.data(), token.size(), &want);
-    bool got_ok = judges::ConvertInteger(token, &got);
-    ASSERT_EQ(got_ok, want_ok) << token;
-    if (want_ok) {
-      ASSERT_EQ(got, want) << token;
-    }
   }
 }
 

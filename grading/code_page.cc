@@ -1,8 +1,8 @@
-#include "standings/code_page.h"
+#include "grading/code_page.h"
 
 #include <cstdint>
 
-namespace shunt {
+namespace testlib {
 namespace {
 
 // Bytes 0x80..0xFF. The grading program's messages mix two old code pages:
@@ -42,6 +42,39 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
+// Decodes the code point at utf8[*at] and moves *at past it; false for a
+// sequence that is not well-formed.
+bool NextCodePoint(std::string_view utf8, size_t* at, uint32_t* c) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(utf8[i]);
+  };
+  unsigned char lead = byte(*at);
+  int extra;
+  uint32_t min;
+  if (lead < 0x80) {
+    *c = lead;
+    ++*at;
+    return true;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, min = 0x80, *c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, min = 0x800, *c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, min = 0x10000, *c = lead & 0x07;
+  } else {
+    return false;
+  }
+  if (utf8.size() - *at <= static_cast<size_t>(extra)) return false;
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char next = byte(*at + static_cast<size_t>(k));
+    if ((next & 0xC0) != 0x80) return false;
+    *c = *c << 6 | (next & 0x3F);
+  }
+  if (*c < min || *c > 0x10FFFF || (*c >= 0xD800 && *c <= 0xDFFF)) return false;
+  *at += static_cast<size_t>(extra) + 1;
+  return true;
+}
+
 }  // namespace
 
 uint32_t ResultByteToCodePoint(unsigned char byte) {
@@ -57,4 +90,26 @@ std::string ResultTextToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace shunt
+std::optional<unsigned char> CodePointToResultByte(uint32_t c) {
+  if (c < 0x80) return static_cast<unsigned char>(c);
+  // From 0xFF down, so the ISO 8859-2 byte of a letter both halves hold is
+  // found first. A message is short; 128 comparisons a letter cost nothing.
+  for (int byte = 0xFF; byte >= 0x80; --byte)
+    if (kHighBytes[byte - 0x80] == c) return static_cast<unsigned char>(byte);
+  return std::nullopt;
+}
+
+std::optional<std::string> Utf8ToResultText(std::string_view utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t c;
+    if (!NextCodePoint(utf8, &at, &c)) return std::nullopt;
+    std::optional<unsigned char> byte = CodePointToResultByte(c);
+    if (!byte) return std::nullopt;
+    bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
+}  // namespace testlib
