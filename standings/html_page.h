@@ -1,9 +1,14 @@
-// The standings as one self-contained HTML page: the standings table and,
-// per task, the contestant x test grid coloured by verdict, each cell with
-// its message in UTF-8 (shown, and in the title with the run time), and
-// each test's pass rate. Styles are inline; nothing is fetched, and the
-// page's own policy forbids fetching, so it opens the same offline, from a
-// mail or from a USB stick. Laid out for a laptop screen and for print.
+// The standings as one self-contained HTML page: a title and when it was
+// made; the standings table, each name linking to that contestant's
+// section; per task the contestant x test grid, each cell a short code
+// and the measured time, coloured by the credit, else by how the run ended
+// (a crash or a limit is never a wrong answer's colour), else by the
+// grading program's verdict, with the whole message in its title; each
+// test's pass rate; and per contestant every test's verdict, message,
+// outcome, time and output size. Styles are inline; nothing is fetched,
+// and the page's own policy forbids fetching, so it opens the same
+// offline, from a mail or from a USB stick. Laid out for a laptop screen
+// (20 tests in 1366 pixels) and for print.
 #ifndef STANDINGS_HTML_PAGE_H_
 #define STANDINGS_HTML_PAGE_H_
 

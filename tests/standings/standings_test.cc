@@ -340,6 +340,8 @@ TEST(Standings, OutsideTextIsEscaped) {
           Result({"HELYES", "<script>alert(1)</script>"}));
   f.Write("c/b\xE9la/SHUNT.grd",
           Result({"HIBA: Id\xF5limit t\xFAll\xE9p\xE9s", "HELYES"}));
+  // A crash: its cell shows the outcome and the time file's measured time.
+  f.Write("c/b\xE9la/SHUNT.st1", e2e::TimeFile(1, -11));
   Output o = Collect(f, {"--html", "page.html", "--csv", "s.csv", "jury",
                          "c/" + hostile, "c/b\xE9la"});
   EXPECT_EQ(o.status, 0);
@@ -357,8 +359,10 @@ TEST(Standings, OutsideTextIsEscaped) {
   EXPECT_EQ(page.find("\x1b"), std::string::npos);
   EXPECT_NE(
       page.find("title=\"HIBA: Id\xC5\x91limit t\xC3\xBAll\xC3\xA9p\xC3\xA9s"
-                "&#10;run time: 1 ticks (0.05 s)\">"),
-      std::string::npos);
+                "&#10;run: run error (signal 11)&#10;time: 55 ms\">"
+                "<strong>RE</strong><span class=\"ms\">55</span></td>"),
+      std::string::npos)
+      << page;
   EXPECT_EQ(f.Read("s.csv"),
             "rank,contestant,SHUNT,total\r\n"
             "1,\"<i>&\"\"x'\x1b[31m\",1,1\r\n"
