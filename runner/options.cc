@@ -68,7 +68,8 @@ a bubblewrap sandbox, and leaves in the contestant's directory what
 the grading program reads: TASK.kiN (the program's output) and TASK.stN
 (its time file). The task's time limit and test count come from
 JURY_DIR/verseny.dat; the inputs are JURY_DIR/TASK.beN. A directory
-without TASK.exe is skipped and nothing is written there.
+without TASK.exe, or whose TASK.exe is a link, has a second hard link or
+is not a regular file, is not run: its TASK.kiN and TASK.stN are removed.
 
   --task NAME         the task (default: the grading program linked in
                       JURY_DIR under the task's name, e.g. JURY_DIR/SHUNT)
