@@ -271,8 +271,8 @@ TEST_F(ContestantDirTest, ContestantsNotRunLoseTheirPlantedOutputs) {
     EXPECT_EQ(fx_.Read(c.dir + "/notes.txt"), "mine") << c.dir;
     EXPECT_EQ(log.find(fx_.Path(c.dir) + "\""), std::string::npos) << log;
   }
-  EXPECT_EQ(Grade("linked"), OneRowResult({{kNoTimeFileMessage, -1},
-                                           {kNoTimeFileMessage, -1}}));
+  EXPECT_EQ(Grade("linked"),
+            OneRowResult({{kNoTimeFileMessage, -1}, {kNoTimeFileMessage, -1}}));
   EXPECT_EQ(Grade("bela"), OneRowResult({{"HELYES", 0}, {"HELYES", 0}}));
 }
 
