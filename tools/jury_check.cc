@@ -18,9 +18,11 @@
 #include "grading/text_reader.h"
 #include "shunting_check/train.h"
 #include "shunting_check/validator.h"
+#include "tools/grader_kind.h"
 #include "tools/raw_text.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
+#include "tools/task_list_layout.h"
 
 namespace verify {
 
@@ -391,39 +393,53 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
     report.Warning(expected_name, "its moves are judged " + Message(verdict));
 }
 
+// A test of a task that is not the shunting task, or whose grading program
+// is not known: both files must be there, since the library opens both
+// before the check; their contents are the check's own business, but lines
+// ended by line feeds alone are not lines to the library's line reader.
+void CheckTestFiles(const std::string& dir, const std::string& task, int t,
+                    std::optional<Grader> grader, Report& report) {
+  const char suffix = testlib::kTestSuffixes[t - 1];
+  const struct {
+    std::string name;
+    const char* missing;
+    const char* what;
+  } files[] = {
+      {task + ".be" + suffix, "TEST ERROR: Test input not found",
+       "the test's input"},
+      {task + ".ki" + suffix, "TEST ERROR: Test output not found",
+       "the test's expected output"},
+  };
+  for (const auto& file : files) {
+    testlib::TextFile text;
+    if (!testlib::OpenText(text, dir, file.name, /*contestant=*/false)) {
+      report.Problem(file.name,
+                     "missing or unreadable: the grading program gives test " +
+                         std::to_string(t) + " " + Message(file.missing) +
+                         "; write " + file.what + " there");
+      continue;
+    }
+    // shunt-compare reads tokens, and any whitespace parts them.
+    if (grader == Grader::kCompare) continue;
+    std::optional<std::string> bytes = ReadableBytes(text.fd, kRawLimit);
+    if (!bytes) continue;
+    LineEnds ends = CountLineEnds(*bytes);
+    if (ends.lone_lf == 0) continue;
+    report.Warning(file.name,
+                   DescribeLineEnds(ends) +
+                       ": a check that reads lines with the library's reader "
+                       "takes the text up to a carriage return for a line "
+                       "(numbers read the same); " +
+                       Unix2dos(file.name));
+  }
+}
+
 // The names in dir, in byte order.
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;
   testlib::Fs().ListAt(testlib::kCurrentDir, dir.empty() ? "." : dir, &names);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// True when both paths hold the same bytes; nullopt when one cannot be
-// read.
-std::optional<bool> SameBytes(const std::string& a, const std::string& b) {
-  int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  std::optional<bool> same;
-  struct stat sa, sb;
-  if (fa >= 0 && fb >= 0 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 &&
-      S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode)) {
-    same = sa.st_size == sb.st_size;
-    static char ba[65536], bb[65536];
-    for (off_t at = 0; *same && at < sa.st_size;) {
-      ssize_t na = pread(fa, ba, sizeof ba, at);
-      ssize_t nb = pread(fb, bb, sizeof bb, at);
-      if (na <= 0 || na != nb) {
-        same = std::nullopt;
-        break;
-      }
-      same = memcmp(ba, bb, static_cast<size_t>(na)) == 0;
-      at += na;
-    }
-  }
-  if (fa >= 0) close(fa);
-  if (fb >= 0) close(fb);
-  return same;
 }
 
 // The task a grading program started by this file name grades: the name
@@ -435,23 +451,30 @@ std::string TaskOfProgramName(const std::string& name) {
   return testlib::UpperAscii(base);
 }
 
-// "BE1", "KIA", "GRD", "ST3": the extensions of the task's own files,
-// which are data, whatever their mode says (a copy from a DOS disk makes
-// every file executable).
+// "BE1", "KIA", "GRD", "ST3", "CMP": the extensions of the task's own
+// files, which are data, whatever their mode says (a copy from a DOS disk
+// makes every file executable).
 bool IsDataExtension(const std::string& upper_extension) {
   const std::string& e = upper_extension;
-  if (e == "GRD") return true;
+  if (e == "GRD" || e == "CMP") return true;
   return e.size() == 3 &&
          (e.compare(0, 2, "BE") == 0 || e.compare(0, 2, "KI") == 0 ||
           e.compare(0, 2, "ST") == 0);
 }
 
-void CheckProgram(const std::string& dir, const TaskEntry& entry,
-                  const std::string& grader, Report& report) {
-  const std::string upper = testlib::UpperAscii(entry.name);
-  const std::string shown_grader = grader.empty() ? "shunt" : grader;
-  bool found = false;
-  std::vector<std::string> misnamed;
+// The files in dir that a grading program for the task may be: the task's
+// name alone or with an extension, data files left out. misnamed: started
+// by that name, the program would grade another task.
+struct ProgramFile {
+  std::string name;
+  bool executable = false;
+  bool misnamed = false;
+};
+
+std::vector<ProgramFile> ProgramFiles(const std::string& dir,
+                                      const std::string& task) {
+  const std::string upper = testlib::UpperAscii(task);
+  std::vector<ProgramFile> files;
   for (const std::string& name : Entries(dir)) {
     const std::string upper_name = testlib::UpperAscii(name);
     if (upper_name.compare(0, upper.size() + 1, upper + ".") != 0 &&
@@ -465,41 +488,80 @@ void CheckProgram(const std::string& dir, const TaskEntry& entry,
     bool executable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                       (st.st_mode & 0111) != 0;
     if (TaskOfProgramName(name) != upper) {
-      if (executable) misnamed.push_back(name);
+      if (executable) files.push_back({name, true, true});
       continue;
     }
     if (!executable && upper_name != upper) continue;
-    found = true;
-    if (!executable) {
-      report.Problem(name,
-                     "not an executable file, so the grading program "
-                     "cannot be started by this name; link the grading "
-                     "program here: ln -sf " +
-                         shown_grader + " " + path);
-      continue;
-    }
-    if (grader.empty()) {
-      report.Warning(name,
-                     "cannot tell whether it is the grading program: "
-                     "none lies beside shunt-verify; name it with "
-                     "--grader FILE");
-      continue;
-    }
-    std::optional<bool> same = SameBytes(path, grader);
-    if (!same) {
-      report.Warning(
-          name, "cannot tell whether it is the grading program: " + grader +
-                    " or this file cannot be read; name the "
-                    "grading program with --grader FILE");
-    } else if (!*same) {
-      report.Problem(name, "not the grading program: its bytes differ from " +
-                               grader +
-                               "; link the grading program here: ln -sf " +
-                               grader + " " + path);
-    }
+    files.push_back({name, executable, false});
   }
-  if (found) return;
-  for (const std::string& name : misnamed)
+  return files;
+}
+
+// How to put a grading program under the task's name, for a task whose
+// kind is not known yet.
+std::string LinkHint(const std::string& ln, const std::string& path,
+                     const KnownGraders& known) {
+  const std::string shunt = known.shunt.empty() ? "shunt" : known.shunt;
+  const std::string compare =
+      known.compare.empty() ? "shunt-compare" : known.compare;
+  return "link the task's grading program here: " + ln + " " + shunt + " " +
+         path + " for the shunting task, " + ln + " " + compare + " " + path +
+         " for answers compared with the expected output, or put the jury's "
+         "own program there";
+}
+
+std::optional<Grader> CheckProgram(const std::string& dir,
+                                   const TaskEntry& entry,
+                                   const KnownGraders& known, Report& report) {
+  const std::string upper = testlib::UpperAscii(entry.name);
+  std::optional<Grader> grader;
+  std::vector<std::string> misnamed;
+  bool found = false;
+  for (const ProgramFile& file : ProgramFiles(dir, entry.name)) {
+    const std::string path = dir + file.name;
+    if (file.misnamed) {
+      misnamed.push_back(file.name);
+      continue;
+    }
+    found = true;
+    Identified id = IdentifyGrader(path, known);
+    const std::string program =
+        id.grader == Grader::kShunt ? known.shunt : known.compare;
+    if (!file.executable) {
+      std::string fix =
+          id.grader == Grader::kOwn || id.damaged
+              ? LinkHint("ln -sf", path, known)
+              : "link the grading program here: ln -sf " + program + " " + path;
+      report.Problem(file.name,
+                     "not an executable file, so the grading program "
+                     "cannot be started by this name; " +
+                         fix);
+      continue;
+    }
+    if (known.shunt.empty() && known.compare.empty()) {
+      report.Warning(file.name,
+                     "cannot tell which grading program it is: neither shunt "
+                     "nor shunt-compare lies beside shunt-verify; name them "
+                     "with --grader FILE and --compare FILE");
+    } else if (id.damaged) {
+      report.Warning(file.name,
+                     "as long as " + id.like + " (" +
+                         Count(static_cast<long>(id.size), "byte") + "), but " +
+                         Count(static_cast<long>(id.differing), "byte") +
+                         (id.differing == 1 ? " differs" : " differ") +
+                         ": a damaged copy of it, which grades as no one can "
+                         "foresee; link it here instead: ln -sf " +
+                         id.like + " " + path);
+    } else if (id.unreadable) {
+      report.Warning(file.name,
+                     "cannot tell which grading program it is: it, or a "
+                     "grading program beside shunt-verify, cannot be read; "
+                     "checked as the jury's own program");
+    }
+    if (!grader) grader = id.grader;
+  }
+  if (found) return grader;
+  for (const std::string& name : misnamed) {
     report.Problem(name,
                    "started by this name, the grading program grades "
                    "the task " +
@@ -507,13 +569,16 @@ void CheckProgram(const std::string& dir, const TaskEntry& entry,
                        " (only an extension of three letters is "
                        "dropped); name it " +
                        entry.name + " or " + entry.name + ".exe");
+    if (!grader) grader = IdentifyGrader(dir + name, known).grader;
+  }
   if (misnamed.empty())
     report.Problem(entry.name,
                    "no grading program in " + (dir.empty() ? "./" : dir) +
                        " under the task's name: the grading program takes "
                        "the task from its own name and reads verseny.dat "
-                       "beside it; link it here: ln -s " +
-                       shown_grader + " " + dir + entry.name);
+                       "beside it; " +
+                       LinkHint("ln -s", dir + entry.name, known));
+  return grader;
 }
 
 // A result file in the grading directory: the grading program was started
@@ -575,6 +640,103 @@ void CheckUnlistedTests(const std::string& dir, const TaskEntry& entry,
   }
 }
 
+// A stop in the values of an entry whose row ran short: the reader took
+// the rest from the lines after it. Empty when the stop is a number that
+// does not convert on its own row.
+std::string ShortRowStop(const ListLayout& layout, const tools::Stop& stop) {
+  if (!layout.stopped_in_rows) return "";
+  long on_its_line = 0;
+  int row = RunOverRow(layout.stop_entry, &on_its_line);
+  if (row < 0) return "";
+  const EntryRows& e = layout.stop_entry;
+  const std::vector<ValueAt>& values =
+      e.rows[static_cast<size_t>(row - 1)].values;
+  return e.name + "'s row " + std::to_string(row) + " lists " +
+         (on_its_line == 0 ? std::string("no value")
+                           : Count(on_its_line, "value")) +
+         " on line " + std::to_string(values[0].line) + " for its " +
+         Count(e.tests, "test") +
+         ": the grading program takes the rest from the lines after it, "
+         "reads " +
+         Shown(layout.stop_token, 20) + " on line " +
+         std::to_string(layout.stop_line) +
+         " as a value and stops: " + stop.line +
+         ", and no contestant gets a result file; write " +
+         Count(e.tests, "value") + " on that row";
+}
+
+// The values rows of the task's entry, as the reader takes them from the
+// bytes: a row that runs short takes its last values from the lines after
+// it, and past the end of the file they read as 0, so the collector counts
+// those tests as worth nothing; a row with more values than tests has the
+// rest skipped.
+void CheckValueRows(const std::string& bytes, const std::string& task,
+                    const testlib::TaskRecord& record, Report& report) {
+  ListLayout layout = LayoutOfTaskList(bytes, task);
+  if (!layout.found) return;
+  const EntryRows& e = layout.entry;
+  // The layout follows the reader; where they differ, the reader is right
+  // and the layout says nothing.
+  if (e.tests != record.test_count ||
+      static_cast<int>(e.rows.size()) != std::max<int>(record.row_count, 0))
+    return;
+  for (size_t i = 0; i < e.rows.size(); ++i)
+    for (size_t k = 0; k < e.rows[i].values.size(); ++k)
+      if (e.rows[i].values[k].value != record.listed_values[i + 1][k + 1])
+        return;
+  for (size_t i = 0; i < e.rows.size(); ++i) {
+    const std::vector<ValueAt>& values = e.rows[i].values;
+    for (size_t k = 0; k < values.size(); ++k) {
+      if (values[k].line != 0) continue;
+      long on_its_line = 0;
+      int row = RunOverRow(e, &on_its_line);
+      const std::string test = "test " + std::to_string(k + 1);
+      const std::string value_of =
+          test + "'s value" +
+          (e.rows.size() > 1 ? " in row " + std::to_string(i + 1) : "");
+      std::string what;
+      if (row > 0 && e.rows[static_cast<size_t>(row - 1)].values[0].line != 0)
+        what = e.name + "'s row " + std::to_string(row) + " lists " +
+               Count(on_its_line, "value") + " on line " +
+               std::to_string(
+                   e.rows[static_cast<size_t>(row - 1)].values[0].line) +
+               " for its " + Count(e.tests, "test") +
+               ": the grading program takes the rest from the lines after "
+               "it and reads " +
+               value_of + " as 0, past the end of the file";
+      else
+        what = "the file ends before " + e.name + "'s " + value_of +
+               ": the grading program reads it as 0";
+      report.Problem(
+          "verseny.dat",
+          what + ", so the standings count " + test +
+              " as worth nothing; write " + Count(e.tests, "value") +
+              (e.rows.size() > 1
+                   ? " on each of its " +
+                         Count(static_cast<long>(e.rows.size()), "row")
+                   : std::string(" on its row")));
+      return;
+    }
+  }
+  for (size_t i = 0; i < e.rows.size(); ++i) {
+    const RowAt& row = e.rows[i];
+    if (row.skipped.empty() || row.values.empty() ||
+        row.values.front().line != row.values.back().line)
+      continue;
+    const long listed =
+        static_cast<long>(row.values.size() + row.skipped.size());
+    report.Warning("verseny.dat",
+                   e.name + "'s row " + std::to_string(i + 1) + " lists " +
+                       Count(listed, "value") + " on line " +
+                       std::to_string(row.skipped_line) + " for its " +
+                       Count(e.tests, "test") +
+                       ": the grading program reads the first " +
+                       std::to_string(e.tests) + " and skips the rest (" +
+                       Shown(Joined(row.skipped, 0), 20) + "); list " +
+                       Count(listed, "test") + ", or remove the rest");
+  }
+}
+
 }  // namespace
 
 bool CheckTaskList(const std::string& dir, const std::string& task,
@@ -616,7 +778,10 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
   try {
     found = testlib::ReadTaskList(list, &name, record.get());
   } catch (const tools::Stop& stop) {
-    report.Problem("verseny.dat", StopsIt(stop));
+    std::string short_row =
+        bytes ? ShortRowStop(LayoutOfTaskList(*bytes, upper), stop) : "";
+    report.Problem("verseny.dat",
+                   short_row.empty() ? StopsIt(stop) : short_row);
     return false;
   }
   if (found.entry == testlib::TaskListEntry::kNone) {
@@ -675,6 +840,7 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                        " lists no row, so no verdict would be written: the "
                        "result file shows only the listed rows; list 1 row "
                        "(its values one per test)");
+  if (bytes && entry->tests > 0) CheckValueRows(*bytes, upper, *record, report);
   if (entry->time_limit <= 0)
     report.Problem(
         "verseny.dat",
@@ -686,12 +852,27 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
   return true;
 }
 
-void CheckJuryDir(const std::string& dir, const TaskEntry& entry,
-                  const std::string& grader, Report& report) {
-  CheckProgram(dir, entry, grader, report);
+std::optional<Grader> CheckJuryDir(const std::string& dir,
+                                   const TaskEntry& entry,
+                                   const KnownGraders& known, Report& report) {
+  std::optional<Grader> grader = CheckProgram(dir, entry, known, report);
   CheckResultFiles(dir, entry, report);
-  for (int t = 1; t <= entry.tests; ++t) CheckTest(dir, entry.name, t, report);
+  for (int t = 1; t <= entry.tests; ++t) {
+    if (grader == Grader::kShunt)
+      CheckTest(dir, entry.name, t, report);
+    else
+      CheckTestFiles(dir, entry.name, t, grader, report);
+  }
   CheckUnlistedTests(dir, entry, report);
+  return grader;
+}
+
+std::optional<Grader> FindGrader(const std::string& dir, const TaskEntry& entry,
+                                 const KnownGraders& known) {
+  for (const ProgramFile& file : ProgramFiles(dir, entry.name))
+    if (!file.misnamed && file.executable)
+      return IdentifyGrader(dir + file.name, known).grader;
+  return std::nullopt;
 }
 
 }  // namespace verify

@@ -5,8 +5,10 @@
 #define TOOLS_JURY_CHECK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "tools/grader_kind.h"
 #include "tools/verify_report.h"
 
 namespace verify {
@@ -27,12 +29,19 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                    Report& report, TaskEntry* entry);
 
 // Everything in dir beyond the task list: the grading program under the
-// task's name (compared byte for byte with grader, the grading program
-// this tool belongs to; empty when there is none to compare with), a
-// result file left there, each listed test's files, and test files beyond
-// the listed count.
-void CheckJuryDir(const std::string& dir, const TaskEntry& entry,
-                  const std::string& grader, Report& report);
+// task's name and which it is (compared with the known programs, the ones
+// this tool belongs to), a result file left there, each listed test's
+// files, and test files beyond the listed count. Only a task graded by
+// shunt gets its trains and answers checked. Returns the grading program's
+// kind; nullopt when there is none under the task's name.
+std::optional<Grader> CheckJuryDir(const std::string& dir,
+                                   const TaskEntry& entry,
+                                   const KnownGraders& known, Report& report);
+
+// The kind of the grading program under the task's name in dir, reporting
+// nothing; nullopt when there is none that can be started.
+std::optional<Grader> FindGrader(const std::string& dir, const TaskEntry& entry,
+                                 const KnownGraders& known);
 
 }  // namespace verify
 

@@ -2,7 +2,7 @@
 // the contest, the way the grading program will read it, and the
 // contestants' directories before they are graded.
 //
-//   shunt-verify [--grader FILE] JURY_DIR TASK
+//   shunt-verify [--grader FILE] [--compare FILE] JURY_DIR TASK
 //   shunt-verify --contestants JURY_DIR TASK DIR...
 //
 // Prints one line per finding, "<file>: <what is wrong>", and exits with 1
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: shunt-verify [--grader FILE] JURY_DIR TASK\n"
+    "usage: shunt-verify [--grader FILE] [--compare FILE] JURY_DIR TASK\n"
     "       shunt-verify --contestants JURY_DIR TASK DIR...\n"
     "       shunt-verify --help | --version\n";
 
@@ -37,16 +37,21 @@ constexpr char kHelp[] =
     "costs no contestant a point; any other line does.\n"
     "\n"
     "shunt-verify JURY_DIR TASK\n"
-    "  The grading directory: verseny.dat and the task's entry (line ends,\n"
-    "  a name with spaces or not in upper case, counts, a time limit not\n"
-    "  above 0); the grading program under the task's name, compared byte\n"
-    "  for byte with the grading program built and installed beside\n"
-    "  shunt-verify (or --grader FILE); a result file left there; every\n"
-    "  test's input (line ends, fewer or more values than N, values outside\n"
-    "  0..127) and expected output (line ends, its first line against the\n"
-    "  train); test files beyond the listed count. A set with no finding but\n"
-    "  warnings prints \"TASK: test set consistent (N tests)\" and exits 0;\n"
-    "  otherwise it exits 1.\n"
+    "  The grading directory. For every task: verseny.dat and the task's\n"
+    "  entry (line ends, a name with spaces or not in upper case, counts, a\n"
+    "  time limit not above 0, a values row shorter or longer than the test\n"
+    "  count); the grading program under the task's name and which it is:\n"
+    "  shunt (a link to or a copy of the one built and installed beside\n"
+    "  shunt-verify, or --grader FILE), shunt-compare (likewise, or\n"
+    "  --compare FILE), or the jury's own program, with a warning for one\n"
+    "  exactly as long as either but of other bytes (a damaged copy); a\n"
+    "  result file left there; every test's input and expected output\n"
+    "  present; test files beyond the listed count. For a task graded by\n"
+    "  shunt also the trains (line ends, fewer or more values than N,\n"
+    "  values outside 0..127) and each expected output's first line\n"
+    "  against its train. A set with no finding but warnings prints \"TASK:\n"
+    "  test set consistent (N tests)\" (with the grading program's kind\n"
+    "  for another task) and exits 0; otherwise it exits 1.\n"
     "\n"
     "shunt-verify --contestants JURY_DIR TASK DIR...\n"
     "  Each contestant's directory, as the grading program will open its\n"
@@ -67,16 +72,16 @@ int Usage() {
   return 2;
 }
 
-// The grading program built or installed beside this tool; empty when
-// there is none.
-std::string GraderBesideTool() {
+// The program of that name built or installed beside this tool; empty
+// when there is none.
+std::string BesideTool(const std::string& name) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
   std::string path(self, static_cast<size_t>(n));
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
-  path = path.substr(0, slash + 1) + "shunt";
+  path = path.substr(0, slash + 1) + name;
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
 }
@@ -102,15 +107,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool contestants = false;
-  std::string grader;
-  bool grader_given = false;
+  verify::KnownGraders known;
+  bool grader_given = false, compare_given = false;
   while (!args.empty() && args[0].rfind("--", 0) == 0) {
     if (args[0] == "--contestants") {
       contestants = true;
       args.erase(args.begin());
-    } else if (args[0] == "--grader" && args.size() >= 2 && !args[1].empty()) {
-      grader = Absolute(args[1]);
-      grader_given = true;
+    } else if ((args[0] == "--grader" || args[0] == "--compare") &&
+               args.size() >= 2 && !args[1].empty()) {
+      (args[0] == "--grader" ? known.shunt : known.compare) = Absolute(args[1]);
+      (args[0] == "--grader" ? grader_given : compare_given) = true;
       args.erase(args.begin(), args.begin() + 2);
     } else {
       return Usage();
@@ -121,7 +127,8 @@ int main(int argc, char** argv) {
     return Usage();
   for (const std::string& a : args)
     if (a.empty()) return Usage();
-  if (!grader_given) grader = GraderBesideTool();
+  if (!grader_given) known.shunt = BesideTool("shunt");
+  if (!compare_given) known.compare = BesideTool("shunt-compare");
 
   std::string dir = args[0];
   if (dir.back() != '/') dir += '/';
@@ -135,9 +142,16 @@ int main(int argc, char** argv) {
         verify::CheckContestant(args[i], entry, report);
     return report.problems() > 0 ? 1 : 0;
   }
-  if (listed) verify::CheckJuryDir(dir, entry, grader, report);
+  std::optional<verify::Grader> grader;
+  if (listed) grader = verify::CheckJuryDir(dir, entry, known, report);
   if (report.problems() > 0) return 1;
-  printf("%s: test set consistent (%s)\n", entry.name.c_str(),
-         verify::Count(entry.tests, "test").c_str());
+  std::string graded;
+  if (grader && *grader != verify::Grader::kShunt)
+    graded = ", graded by " + verify::GraderName(*grader) +
+             (*grader == verify::Grader::kOwn
+                  ? ": only what every task shares was checked"
+                  : "");
+  printf("%s: test set consistent (%s%s)\n", entry.name.c_str(),
+         verify::Count(entry.tests, "test").c_str(), graded.c_str());
   return 0;
 }

@@ -53,6 +53,42 @@ std::string RealPath(const std::string& path) {
 // The grading program as shunt-verify names it: the one beside it.
 std::string Grader() { return RealPath(SHUNT_BINARY); }
 
+// shunt-compare as shunt-verify names it: the one beside it, or its name
+// when none is built there.
+std::string Compare() {
+  std::string verify = RealPath(SHUNT_VERIFY_BINARY);
+  std::string beside =
+      verify.substr(0, verify.rfind('/') + 1) + "shunt-compare";
+  return access(beside.c_str(), F_OK) == 0 ? beside : "shunt-compare";
+}
+
+// A copy of the grading program with its last byte changed: as long as the
+// grading program, but damaged.
+std::string DamagedCopy() {
+  std::string bytes = *test_files::ReadFile(SHUNT_BINARY);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x20);
+  return bytes;
+}
+
+// The placeholders of an expected report: {grader} and {compare}, the paths
+// of the programs beside shunt-verify; {size}, the grading program's size.
+std::string Expected(const std::string& out) {
+  std::string text = e2e::ReplaceAll(out, "{grader}", Grader());
+  text = e2e::ReplaceAll(text, "{compare}", Compare());
+  return e2e::ReplaceAll(
+      text, "{size}",
+      std::to_string(test_files::ReadFile(SHUNT_BINARY)->size()));
+}
+
+// What shunt-verify says of a grading directory with no program that can
+// grade the task: how to link each kind.
+std::string LinkHint(const std::string& ln, const std::string& path) {
+  return "link the task's grading program here: " + ln + " {grader} " + path +
+         " for the shunting task, " + ln + " {compare} " + path +
+         " for answers compared with the expected output, or put the jury's "
+         "own program there";
+}
+
 // A consistent grading directory of one test, the program linked in.
 void CleanJury(e2e::Fixture& f) {
   f.Write({{"jury/verseny.dat", e2e::TaskList("SHUNT", "5", 1)},
@@ -206,6 +242,20 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "SHUNT.be1: car 3 is 200: the grading program keeps a car's low 8 "
        "bits and reads it as -56; keep values in 0..127\n",
        1},
+      {"a value of 128",
+       {{"jury/SHUNT.be1", "3\r\n3 1 128\r\n"}, {"jury/SHUNT.ki1", "NEM\r\n"}},
+       nullptr,
+       "SHUNT.be1: car 3 is 128: the grading program keeps a car's low 8 "
+       "bits and reads it as -128; keep values in 0..127\n",
+       1},
+      {"exactly one value more than N",
+       {{"jury/SHUNT.be1", "3\r\n3 1 2 5\r\n"}},
+       nullptr,
+       "SHUNT.be1: N is 3 but 4 values follow its line: the grading program "
+       "reads the first 3 and never the rest (\"5\"); make N 4, or remove "
+       "them\n",
+       1,
+       {1, "HELYES"}},
       {"values beyond 8 bits",
        {{"jury/SHUNT.be1", "3\r\n300 1 -129\r\n"},
         {"jury/SHUNT.ki1", Answer({44, 1, 127})}},
@@ -286,6 +336,15 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "the grading program never reads it; list 2 tests there, or remove "
        "it\n",
        1},
+      {"test 10's files by their letter suffix, beyond the listed count",
+       {{"jury/SHUNT.bea", "1\r\n1\r\n"}, {"jury/SHUNT.kia", Answer({1})}},
+       nullptr,
+       "SHUNT.bea: test 10's input, but verseny.dat lists 1 test: the "
+       "grading program never reads it; list 10 tests there, or remove it\n"
+       "SHUNT.kia: test 10's expected output, but verseny.dat lists 1 test: "
+       "the grading program never reads it; list 10 tests there, or remove "
+       "it\n",
+       1},
       {"test 10 named by its number",
        {{"jury/SHUNT.be10", "1\r\n1\r\n"}},
        nullptr,
@@ -298,7 +357,8 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        [](e2e::Fixture& f) { Remove(f, "jury/SHUNT"); },
        "SHUNT: no grading program in jury/ under the task's name: the "
        "grading program takes the task from its own name and reads "
-       "verseny.dat beside it; link it here: ln -s {grader} jury/SHUNT\n",
+       "verseny.dat beside it; " +
+           LinkHint("ln -s", "jury/SHUNT") + "\n",
        1},
       {"a link whose extension is not of three letters",
        {},
@@ -311,21 +371,52 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "dropped); name it SHUNT or SHUNT.exe\n",
        1,
        {-1, "", 0, "SHUNT.sh", "cont/SHUNT.SH.grd"}},
-      {"a copy of something else under the task's name",
-       {},
+      // Another program is the jury's own check, whose trains are its own
+      // business: the line feeds alone in this input would be a finding for
+      // the shunting task.
+      {"another program under the task's name",
+       {{"jury/SHUNT.be1", "3\r\n3 1 2\r\n7\n"}},
        [](e2e::Fixture& f) {
          Remove(f, "jury/SHUNT");
          f.Write("jury/SHUNT.EXE", "#!/bin/sh\n");
          chmod(f.Path("jury/SHUNT.EXE").c_str(), 0755);
        },
-       "SHUNT.EXE: not the grading program: its bytes differ from {grader}; "
-       "link the grading program here: ln -sf {grader} jury/SHUNT.EXE\n",
+       "SHUNT.be1: warning: line 3 ends with a line feed alone, others with "
+       "CR LF: a check that reads lines with the library's reader takes the "
+       "text up to a carriage return for a line (numbers read the same); "
+       "convert it to CR LF line ends (unix2dos SHUNT.be1)\n"
+       "SHUNT: test set consistent (1 test, graded by the jury's own "
+       "program: only what every task shares was checked)\n",
+       0},
+      {"a copy of the grading program damaged in one byte",
+       {{"jury/SHUNT.be1", "3\r\n3 1 128\r\n"}, {"jury/SHUNT.ki1", "NEM\r\n"}},
+       [](e2e::Fixture& f) {
+         Remove(f, "jury/SHUNT");
+         f.Write("jury/SHUNT", DamagedCopy());
+         chmod(f.Path("jury/SHUNT").c_str(), 0755);
+       },
+       "SHUNT: warning: as long as {grader} ({size} bytes), but 1 byte "
+       "differs: a damaged copy of it, which grades as no one can foresee; "
+       "link it here instead: ln -sf {grader} jury/SHUNT\n"
+       // Still a shunting task: its trains are checked.
+       "SHUNT.be1: car 3 is 128: the grading program keeps a car's low 8 "
+       "bits and reads it as -128; keep values in 0..127\n",
        1},
       {"a grading program that may not be started",
        {},
        [](e2e::Fixture& f) {
          Remove(f, "jury/SHUNT");
          f.Write("jury/SHUNT", "");
+       },
+       "SHUNT: not an executable file, so the grading program cannot be "
+       "started by this name; " +
+           LinkHint("ln -sf", "jury/SHUNT") + "\n",
+       1},
+      {"a copy of the grading program that may not be started",
+       {},
+       [](e2e::Fixture& f) {
+         Remove(f, "jury/SHUNT");
+         f.Write("jury/SHUNT", *test_files::ReadFile(SHUNT_BINARY));
        },
        "SHUNT: not an executable file, so the grading program cannot be "
        "started by this name; link the grading program here: ln -sf "
@@ -346,7 +437,7 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
     f.Write(s.files);
     if (s.plant) s.plant(f);
     ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
-    EXPECT_EQ(run.out, e2e::ReplaceAll(s.out, "{grader}", Grader()));
+    EXPECT_EQ(run.out, Expected(s.out));
     EXPECT_EQ(run.status, s.status);
     EXPECT_EQ(run.err, "");
     if (s.graded.test != 0) {
@@ -515,12 +606,14 @@ TEST(ShuntVerify, RejectsAWrongCallAndHelps) {
            {"", "SHUNT"},
            {"--contestants", "jury", "SHUNT"},
            {"--grader"},
+           {"--compare", "", "jury", "SHUNT"},
            {"--frobnicate", "jury", "SHUNT"}}) {
     ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "usage: shunt-verify [--grader FILE] JURY_DIR TASK");
+              "usage: shunt-verify [--grader FILE] [--compare FILE] "
+              "JURY_DIR TASK");
   }
   ToolRun help = RunTool(f, SHUNT_VERIFY_BINARY, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -531,7 +624,9 @@ TEST(ShuntVerify, RejectsAWrongCallAndHelps) {
 }
 
 // The comparison with the grading program is byte for byte: a copy of it
-// passes like a link, and --grader names another build to compare with.
+// passes like a link, and --grader names another build to compare with;
+// then the same file is the jury's own program, or, exactly as long as the
+// one named, a damaged copy of it.
 TEST(ShuntVerify, ComparesTheProgramWithTheGraderNamed) {
   e2e::Fixture f;
   CleanJury(f);
@@ -545,13 +640,24 @@ TEST(ShuntVerify, ComparesTheProgramWithTheGraderNamed) {
   f.Write("other-build", "not the same bytes");
   ToolRun other = RunTool(f, SHUNT_VERIFY_BINARY,
                           {"--grader", "other-build", "jury", "SHUNT"});
-  const std::string grader = RealPath(f.Path("other-build"));
   EXPECT_EQ(other.out,
-            "SHUNT.exe: not the grading program: its bytes differ "
-            "from " +
-                grader + "; link the grading program here: ln -sf " + grader +
-                " jury/SHUNT.exe\n");
-  EXPECT_EQ(other.status, 1);
+            "SHUNT: test set consistent (1 test, graded by the jury's own "
+            "program: only what every task shares was checked)\n");
+  EXPECT_EQ(other.status, 0);
+
+  f.Write("other-build", DamagedCopy());
+  ToolRun damaged = RunTool(f, SHUNT_VERIFY_BINARY,
+                            {"--grader", "other-build", "jury", "SHUNT"});
+  const std::string grader = RealPath(f.Path("other-build"));
+  EXPECT_EQ(damaged.out, Expected("SHUNT.exe: warning: as long as " + grader +
+                                  " ({size} bytes), but 1 byte differs: a "
+                                  "damaged copy of it, which grades as no "
+                                  "one can foresee; link it here instead: "
+                                  "ln -sf " +
+                                  grader +
+                                  " jury/SHUNT.exe\n"
+                                  "SHUNT: test set consistent (1 test)\n"));
+  EXPECT_EQ(damaged.status, 0);
 }
 
 // Both of the demo's juries: the live contest's and the graded fixture's.
@@ -572,6 +678,236 @@ TEST(ShuntVerify, PassesTheDemoJury) {
     EXPECT_EQ(run.out, jury.out);
     EXPECT_EQ(run.status, 0);
   }
+}
+
+// A sum task of three tests graded by shunt-compare (here a stand-in,
+// named with --compare): its inputs are no trains, and a train's reading
+// would find fault with every one.
+void SumJury(e2e::Fixture& f) {
+  f.Write({{"jury/verseny.dat", e2e::TaskList("SUM", "1", 3)},
+           {"bin/shunt-compare", *test_files::ReadFile("/bin/true")}});
+  chmod(f.Path("bin/shunt-compare").c_str(), 0755);
+  for (const char* t : {"1", "2", "3"}) {
+    f.Write(std::string("jury/SUM.be") + t, "3\r\n1 2 3 4\r\n");
+    f.Write(std::string("jury/SUM.ki") + t, "10\r\n");
+  }
+  f.Symlink(f.Path("bin/shunt-compare"), "jury/SUM");
+}
+
+struct TaskSlip {
+  const char* slip;
+  std::vector<e2e::File> files;  // written over the clean sum task
+  std::function<void(e2e::Fixture&)> plant;
+  std::string out;  // {cmp}: the stand-in's path; {grader}: shunt's
+  int status;
+};
+
+TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
+  const std::string by_compare =
+      "SUM: test set consistent (3 tests, graded by shunt-compare)\n";
+  const std::string by_own =
+      "SUM: test set consistent (3 tests, graded by the jury's own program: "
+      "only what every task shares was checked)\n";
+  auto replace_program = [](e2e::Fixture& f, const std::string& bytes) {
+    Remove(f, "jury/SUM");
+    f.Write("jury/SUM", bytes);
+    chmod(f.Path("jury/SUM").c_str(), 0755);
+  };
+  const TaskSlip slips[] = {
+      {"a task linked to shunt-compare", {}, nullptr, by_compare, 0},
+      {"a copy of shunt-compare",
+       {},
+       [&](e2e::Fixture& f) {
+         replace_program(f, *test_files::ReadFile("/bin/true"));
+       },
+       by_compare,
+       0},
+      {"the jury's own program",
+       {},
+       [&](e2e::Fixture& f) { replace_program(f, "#!/bin/sh\nexit 0\n"); },
+       by_own,
+       0},
+      {"a copy of shunt-compare damaged in one byte",
+       {},
+       [&](e2e::Fixture& f) {
+         std::string bytes = *test_files::ReadFile("/bin/true");
+         bytes[bytes.size() / 2] =
+             static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         replace_program(f, bytes);
+       },
+       "SUM: warning: as long as {cmp} ({size} bytes), but 1 byte differs: a "
+       "damaged copy of it, which grades as no one can foresee; link it here "
+       "instead: ln -sf {cmp} jury/SUM\n" +
+           by_compare,
+       0},
+      {"shunt linked for a task that is no shunting task",
+       {},
+       [](e2e::Fixture& f) {
+         Remove(f, "jury/SUM");
+         f.Symlink(SHUNT_BINARY, "jury/SUM");
+       },
+       "SUM.be1: N is 3 but 4 values follow its line: the grading program "
+       "reads the first 3 and never the rest (\"4\"); make N 4, or remove "
+       "them\n"
+       "SUM.ki1: warning: its moves are judged \"HIBA: Hibás lépés\"\n"
+       "SUM.be2: N is 3 but 4 values follow its line: the grading program "
+       "reads the first 3 and never the rest (\"4\"); make N 4, or remove "
+       "them\n"
+       "SUM.ki2: warning: its moves are judged \"HIBA: Hibás lépés\"\n"
+       "SUM.be3: N is 3 but 4 values follow its line: the grading program "
+       "reads the first 3 and never the rest (\"4\"); make N 4, or remove "
+       "them\n"
+       "SUM.ki3: warning: its moves are judged \"HIBA: Hibás lépés\"\n",
+       1},
+      {"no grading program",
+       {},
+       [](e2e::Fixture& f) { Remove(f, "jury/SUM"); },
+       "SUM: no grading program in jury/ under the task's name: the grading "
+       "program takes the task from its own name and reads verseny.dat "
+       "beside it; link the task's grading program here: ln -s {grader} "
+       "jury/SUM for the shunting task, ln -s {cmp} jury/SUM for answers "
+       "compared with the expected output, or put the jury's own program "
+       "there\n",
+       1},
+      {"a flags file with the run bit, as a copy from a DOS disk leaves it",
+       {{"jury/SUM.cmp", "float_tolerance 1e-6\n"}},
+       [](e2e::Fixture& f) { chmod(f.Path("jury/SUM.cmp").c_str(), 0755); },
+       by_compare,
+       0},
+      {"a missing input and a missing expected output",
+       {},
+       [](e2e::Fixture& f) {
+         Remove(f, "jury/SUM.ki2");
+         Remove(f, "jury/SUM.be3");
+       },
+       "SUM.ki2: missing or unreadable: the grading program gives test 2 "
+       "\"TEST ERROR: Test output not found\"; write the test's expected "
+       "output there\n"
+       "SUM.be3: missing or unreadable: the grading program gives test 3 "
+       "\"TEST ERROR: Test input not found\"; write the test's input there\n",
+       1},
+      {"line feeds alone, which shunt-compare takes as any whitespace",
+       {{"jury/SUM.be1", "3\n1 2 3 4\n"}, {"jury/SUM.ki1", "10\n"}},
+       nullptr,
+       by_compare,
+       0},
+      {"line feeds alone for the jury's own program, which may read lines",
+       {{"jury/SUM.ki1", "10\n"}},
+       [&](e2e::Fixture& f) { replace_program(f, "#!/bin/sh\nexit 0\n"); },
+       "SUM.ki1: warning: lines end with line feeds alone: a check that "
+       "reads lines with the library's reader takes the text up to a "
+       "carriage return for a line (numbers read the same); convert it to "
+       "CR LF line ends (unix2dos SUM.ki1)\n" +
+           by_own,
+       0},
+      {"a values row of 2 values for 3 tests",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n1\r\n1 1\r\n"}},
+       nullptr,
+       "verseny.dat: SUM's row 1 lists 2 values on line 6 for its 3 tests: "
+       "the grading program takes the rest from the lines after it and reads "
+       "test 3's value as 0, past the end of the file, so the standings "
+       "count test 3 as worth nothing; write 3 values on its row\n",
+       1},
+      {"a short values row, the first of two",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n2\r\n1 1\r\n2 2 2\r\n"}},
+       nullptr,
+       "verseny.dat: SUM's row 1 lists 2 values on line 6 for its 3 tests: "
+       "the grading program takes the rest from the lines after it and reads "
+       "test 1's value in row 2 as 0, past the end of the file, so the "
+       "standings count test 1 as worth nothing; write 3 values on each of "
+       "its 2 rows\n",
+       1},
+      {"a short values row before another task's entry",
+       {{"jury/verseny.dat",
+         "2\r\nSUM\r\n1\r\n3\r\n1\r\n1 1\r\nSHUNT\r\n5\r\n1\r\n1\r\n1\r\n"}},
+       nullptr,
+       "verseny.dat: SUM's row 1 lists 2 values on line 6 for its 3 tests: "
+       "the grading program takes the rest from the lines after it, reads "
+       "\"SHUNT\" on line 7 as a value and stops: Runtime error 106 at "
+       "reading jury/verseny.dat, and no contestant gets a result file; "
+       "write 3 values on that row\n",
+       1},
+      {"a values row spread over two lines, as the reader allows",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n1\r\n1 1\r\n1\r\n"}},
+       nullptr,
+       by_compare,
+       0},
+      {"a values row longer than the test count",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n1\r\n1 1 1 2\r\n"}},
+       nullptr,
+       "verseny.dat: warning: SUM's row 1 lists 4 values on line 6 for its 3 "
+       "tests: the grading program reads the first 3 and skips the rest "
+       "(\"2\"); list 4 tests, or remove the rest\n" +
+           by_compare,
+       0},
+      {"test files beyond the listed count, by letter suffix",
+       {{"jury/SUM.bea", "1\r\n"}, {"jury/sum.KIA", "1\r\n"}},
+       nullptr,
+       "SUM.bea: test 10's input, but verseny.dat lists 3 tests: the grading "
+       "program never reads it; list 10 tests there, or remove it\n"
+       "sum.KIA: test 10's expected output, but verseny.dat lists 3 tests: "
+       "the grading program never reads it; list 10 tests there, or remove "
+       "it\n",
+       1},
+      {"a result file in the grading directory",
+       {{"jury/SUM.grd", "  0  0  0\r\n"}},
+       nullptr,
+       "SUM.grd: a result file in the grading directory: the grading program "
+       "was started here, not in a contestant's directory; remove it, and "
+       "start the grading program in each contestant's directory\n",
+       1},
+  };
+  for (const TaskSlip& s : slips) {
+    SCOPED_TRACE(s.slip);
+    e2e::Fixture f;
+    SumJury(f);
+    f.Write(s.files);
+    if (s.plant) s.plant(f);
+    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY,
+                          {"--compare", "bin/shunt-compare", "jury", "SUM"});
+    std::string out =
+        e2e::ReplaceAll(s.out, "{cmp}", RealPath(f.Path("bin/shunt-compare")));
+    out = e2e::ReplaceAll(out, "{grader}", Grader());
+    out = e2e::ReplaceAll(
+        out, "{size}",
+        std::to_string(test_files::ReadFile("/bin/true")->size()));
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.status, s.status);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A values row shorter than the test count, end to end: the grading
+// program judges every test, and the collector counts the last one as
+// worth nothing, as shunt-verify says.
+TEST(ShuntVerifyAnyTask, AShortValuesRowMakesTheLastTestWorthNothing) {
+  e2e::Fixture f;
+  f.Write({{"jury/verseny.dat", "1\r\nSHUNT\r\n5\r\n3\r\n1\r\n1 1\r\n"},
+           {"cont/SHUNT.exe", "MZ"}});
+  for (const char* t : {"1", "2", "3"}) {
+    f.Write(std::string("jury/SHUNT.be") + t, "3\r\n3 1 2\r\n");
+    f.Write(std::string("jury/SHUNT.ki") + t, Answer({3, 1, 2}));
+    f.Write(std::string("cont/SHUNT.ki") + t, Answer({3, 1, 2}));
+    f.Write(std::string("cont/SHUNT.st") + t, e2e::TimeFile(1));
+  }
+  f.Symlink(SHUNT_BINARY, "jury/SHUNT");
+  ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
+  EXPECT_EQ(run.out,
+            "verseny.dat: SHUNT's row 1 lists 2 values on line 6 for its 3 "
+            "tests: the grading program takes the rest from the lines after "
+            "it and reads test 3's value as 0, past the end of the file, so "
+            "the standings count test 3 as worth nothing; write 3 values on "
+            "its row\n");
+  EXPECT_EQ(run.status, 1);
+
+  e2e::Run graded = f.Exec(f.Path("jury/SHUNT"), f.Path("jury/SHUNT"), "cont");
+  ASSERT_EQ(graded.status, 0) << graded.out;
+  EXPECT_EQ(f.Read("cont/SHUNT.grd").substr(0, 11), "  1  1  1\r\n");
+  ToolRun standings = RunTool(f, SHUNT_STANDINGS_BINARY, {"jury", "cont"});
+  EXPECT_EQ(standings.status, 0) << standings.err;
+  EXPECT_EQ(standings.out,
+            "Rank  Contestant  SHUNT  Total\n"
+            "   1  cont            2      2\n");
 }
 
 // A grading directory of two tests and a contestant's directory that
