@@ -7,6 +7,7 @@
 // See UsageText (runner/options.cc) and the README's section on the runner.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -75,6 +76,28 @@ std::string InitPath() {
          " not found; shunt-run needs its init beside it (reinstall "
          "the runner)");
   return init;
+}
+
+// Each contestant directory and program stays open for the whole contest:
+// the open-file limit is raised as far as that needs (and no further, since
+// the runs inherit it), or the contest is refused before anything is
+// written.
+void EnsureDescriptors(size_t contestants, int jobs) {
+  // Two a contestant; a few for each slot's sandbox and files, and for the
+  // runner's own.
+  rlim_t need = static_cast<rlim_t>(2 * contestants) +
+                16 * static_cast<rlim_t>(jobs > 0 ? jobs : 1) + 32;
+  struct rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= need) return;
+  if (files.rlim_max == RLIM_INFINITY || files.rlim_max >= need) {
+    files.rlim_cur = need;
+    if (setrlimit(RLIMIT_NOFILE, &files) == 0) return;
+  }
+  Fail(std::to_string(contestants) + " contestant directories need " +
+       std::to_string(need) + " open files, more than the limit of " +
+       std::to_string(files.rlim_max) + "; raise it (ulimit -n " +
+       std::to_string(need) +
+       ") or run the contest in shares, a share of the directories a run");
 }
 
 std::vector<Contestant> CheckContestants(const Options& options,
@@ -321,6 +344,7 @@ int main(int argc, char** argv) {
   runner::Jury jury;
   std::string failure = runner::LoadJury(options.jury_dir, options.task, &jury);
   if (!failure.empty()) Fail(failure);
+  EnsureDescriptors(options.contestant_dirs.size(), options.jobs);
   std::vector<Contestant> contestants = CheckContestants(options, jury);
 
   FILE* log = nullptr;

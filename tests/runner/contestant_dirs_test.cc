@@ -60,9 +60,11 @@ class ContestantDirTest : public testing::Test {
   }
 
   // The built runner on the jury and the directories (relative to the
-  // fixture's root, given as paths under it), with a log.
+  // fixture's root, given as paths under it), with a log; under
+  // prlimit(1) with its option when `limit` is not empty.
   e2e::ToolRun RunContest(const std::vector<std::string>& options,
-                          const std::vector<std::string>& dirs) {
+                          const std::vector<std::string>& dirs,
+                          const std::string& limit = "") {
     // Users of this test's own (ctest runs several tests at once).
     int uid_base = 300000 + static_cast<int>(getpid() % 100000) * 8;
     std::vector<std::string> args = {"--log", fx_.Path("log"), "--uid-base",
@@ -70,7 +72,9 @@ class ContestantDirTest : public testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(fx_.Path("jury"));
     for (const std::string& d : dirs) args.push_back(fx_.Path(d));
-    return e2e::RunTool(fx_, SHUNT_RUN_BINARY, args);
+    if (limit.empty()) return e2e::RunTool(fx_, SHUNT_RUN_BINARY, args);
+    args.insert(args.begin(), {limit, SHUNT_RUN_BINARY});
+    return e2e::RunTool(fx_, "/usr/bin/prlimit", args);
   }
 
   // SHUNT.grd of a contestant directory graded by the built grading
@@ -297,6 +301,39 @@ TEST_F(ContestantDirTest, SummaryNamesTheContestantsOfEachOutcome) {
             "  run error (signal 11): cili (2 runs)\n"
             "  cannot start: emil (2 runs)\n"
             "  not run (no SHUNT.exe): feri\n");
+}
+
+// Every contestant directory and program stays open for the contest: a
+// contest of more of them than the open-file limit's soft value allows
+// raises it, and one beyond its hard value is refused before anything is
+// written, saying how to fix it.
+TEST_F(ContestantDirTest, ManyContestantsFitTheOpenFileLimitOrAreRefused) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit(1)";
+  MakeJury(1);
+  std::vector<std::string> dirs;
+  std::string names;
+  for (int i = 0; i < 40; ++i) {
+    std::string dir = "c" + std::to_string(10 + i);
+    Script(dir, kRightScript);
+    dirs.push_back(dir);
+    names += (names.empty() ? "" : ", ") + dir;
+  }
+  // 2 x 40 + 16 + 32.
+  e2e::ToolRun refused = RunContest({}, dirs, "--nofile=48:48");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "shunt-run: 40 contestant directories need 128 open files, more "
+            "than the limit of 48; raise it (ulimit -n 128) or run the "
+            "contest in shares, a share of the directories a run\n");
+  for (const std::string& dir : dirs)
+    EXPECT_EQ(fx_.List(dir), std::vector<std::string>{"SHUNT.exe"}) << dir;
+
+  e2e::ToolRun run = RunContest({"-j", "4"}, dirs, "--nofile=48:4096");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  ok: " + names + " (40 runs)\n"), std::string::npos)
+      << run.out;
+  for (const std::string& dir : dirs)
+    EXPECT_EQ(fx_.Read(dir + "/SHUNT.ki1"), kNem) << dir;
 }
 
 TEST(LogJsonTest, NamesOfAnyBytesAreValidJson) {
