@@ -129,6 +129,27 @@ TEST_F(ContestantDirTest, LinkRePointedAtTheJuryMidContestChangesNothing) {
       << log;
 }
 
+// The program checked at the start is the program run on every test: a
+// link put in its place during the contest, to another contestant's
+// program, is not followed and changes nothing.
+TEST_F(ContestantDirTest, ProgramReplacedMidContestIsNotTakenUp) {
+  const int tests = 4;
+  MakeJury(tests);
+  Script("anna", "#!/bin/sh\nsleep 0.3\necho NEM\n");
+  Script("bela", "#!/bin/sh\necho B1\n");
+  std::thread swap([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    symlink("../bela/SHUNT.exe", fx_.Path("anna/new.exe").c_str());
+    rename(fx_.Path("anna/new.exe").c_str(),
+           fx_.Path("anna/SHUNT.exe").c_str());
+  });
+  e2e::ToolRun run = RunContest({}, {"anna"});
+  swap.join();
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int t = 1; t <= tests; ++t)
+    EXPECT_EQ(fx_.Read("anna/SHUNT.ki" + Suffix(t)), kNem) << t;
+}
+
 // Makes dir/name a chain of nested directories `depth` deep, built level
 // by level through descriptors (its path is far longer than PATH_MAX).
 void MakeChain(const std::string& dir, const std::string& name, int depth) {
