@@ -6,17 +6,25 @@
 // sandbox's PID namespace, so nothing of a run outlives it.
 //
 //   shunt-run-init --cpu-ms N --wall-ms N --memory BYTES --processes N
-//                  --file-size BYTES [--stdout-null] -- PROGRAM [ARG...]
+//                  --file-size BYTES [--stdout-null] [--kernel-counts]
+//                  [--seccomp] [--program-cgroups N] [--output-file NAME]
+//                  -- PROGRAM [ARG...]
 //
 // It expects the report pipe on descriptor 3 and the runner's stop pipe on
-// descriptor 4; the runner starts it that way inside bubblewrap.
+// descriptor 4 (and the descriptors its options name, see init_report.h);
+// the runner starts it that way inside bubblewrap.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/keyctl.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,7 +50,16 @@ struct Limits {
   long long processes = 64;
   long long file_size = 64LL << 20;
   bool stdout_null = false;
+  // A cgroup of the runner counts the run's CPU time and processes: the
+  // init neither counts them itself nor limits processes per user.
+  bool kernel_counts = false;
+  bool seccomp = false;
+  long long program_cgroups = 0;
+  const char* output_file = nullptr;  // files mode: the answer's name
 };
+
+// The system call filter the program runs under, as the runner built it.
+struct sock_fprog filter = {0, nullptr};
 
 // How often the run's processes are counted and their CPU time summed; a
 // program that ends sooner wakes the init at once through SIGCHLD.
@@ -80,8 +97,10 @@ void WriteAll(int fd, const void* data, size_t size) {
 
 // What the child tells the init when it cannot become the program: the
 // step that failed and its errno. Nothing arrives when execve succeeds.
+enum StartStep { kExec = 0, kSetLimit, kJoinCgroup, kFilter };
+
 struct StartError {
-  int step;  // 0: execve, 1: setrlimit
+  int step;  // a StartStep
   int error;
 };
 
@@ -118,8 +137,12 @@ void SetLimit(int resource, rlim_t value, int exec_error_fd) {
   SetLimit(RLIMIT_AS, static_cast<rlim_t>(limits.memory), exec_error_fd);
   // The kernel counts processes per user in the sandbox's user namespace:
   // the init is one of them.
-  SetLimit(RLIMIT_NPROC, static_cast<rlim_t>(limits.processes + 1),
-           exec_error_fd);
+  // Where the cgroup limits them, this is only a backstop above its limit,
+  // so that a fork the cgroup refuses is the one reported.
+  SetLimit(
+      RLIMIT_NPROC,
+      static_cast<rlim_t>(limits.processes + (limits.kernel_counts ? 16 : 1)),
+      exec_error_fd);
   SetLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_size), exec_error_fd);
   SetLimit(RLIMIT_CORE, 0, exec_error_fd);
 
@@ -129,10 +152,22 @@ void SetLimit(int resource, rlim_t value, int exec_error_fd) {
     if (limits.stdout_null) dup2(null_fd, 1);
     if (null_fd > 2) close(null_fd);
   }
+  // Into the program's own cgroup, so the CPU time counted there is the
+  // program's alone.
+  for (long long i = 0; i < limits.program_cgroups; ++i) {
+    int fd = runner::kFirstCgroupFd + static_cast<int>(i);
+    if (write(fd, "0", 1) != 1) StartFailed(exec_error_fd, kJoinCgroup);
+    close(fd);
+  }
   char* env[] = {const_cast<char*>("PATH=/usr/local/bin:/usr/bin:/bin"),
                  const_cast<char*>("HOME=/box"), nullptr};
+  // Last, so that everything above may use any call.
+  if (limits.seccomp &&
+      (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+       syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0))
+    StartFailed(exec_error_fd, kFilter);
   execve(argv[0], argv, env);
-  StartFailed(exec_error_fd, 0);
+  StartFailed(exec_error_fd, kExec);
 }
 
 // One process of the run as /proc shows it.
@@ -198,6 +233,91 @@ long long ReapedCpuUs() {
          usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
 }
 
+// Reads the filter the runner built from its descriptor.
+void LoadFilter() {
+  struct stat st;
+  if (fstat(runner::kSeccompFd, &st) != 0) InitFailed("reading the filter");
+  size_t size = static_cast<size_t>(st.st_size);
+  if (size == 0 || size % sizeof(struct sock_filter) != 0 ||
+      size / sizeof(struct sock_filter) > 0xffff) {
+    errno = EINVAL;
+    InitFailed("reading the filter");
+  }
+  auto* code = static_cast<struct sock_filter*>(malloc(size));
+  if (code == nullptr) InitFailed("reading the filter");
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(runner::kSeccompFd, reinterpret_cast<char*>(code) + done,
+                      size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) InitFailed("reading the filter");
+    done += static_cast<size_t>(n);
+  }
+  close(runner::kSeccompFd);
+  filter.len = static_cast<unsigned short>(size / sizeof(struct sock_filter));
+  filter.filter = code;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
+    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 'a' + 'A') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The answer file of files mode in the working directory, once every
+// process of the run has ended: the exact name first, else the first in
+// byte order of the names equal to it ignoring letter case. Only a regular
+// file with one link counts (not a link, not a FIFO, not a second name).
+int OpenOutputFile(const char* name) {
+  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    char best[256] = "";
+    if (DIR* dir = opendir(".")) {
+      while (struct dirent* e = readdir(dir)) {
+        if (!SameIgnoringCase(e->d_name, name)) continue;
+        if (best[0] == '\0' || strcmp(e->d_name, best) < 0)
+          snprintf(best, sizeof best, "%s", e->d_name);
+      }
+      closedir(dir);
+    }
+    if (best[0] != '\0')
+      fd = open(best, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends the answer file on standard output, at most limit bytes, and
+// closes it; true when there was one.
+bool SendOutputFile(const char* name, long long limit) {
+  int fd = OpenOutputFile(name);
+  if (fd >= 0) {
+    static char buf[65536];
+    long long sent = 0;
+    while (sent < limit) {
+      size_t want = limit - sent < static_cast<long long>(sizeof buf)
+                        ? static_cast<size_t>(limit - sent)
+                        : sizeof buf;
+      ssize_t n = read(fd, buf, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      WriteAll(1, buf, static_cast<size_t>(n));
+      sent += n;
+    }
+    close(fd);
+  }
+  close(1);
+  return fd >= 0;
+}
+
 bool ParseNumber(const char* text, long long* value) {
   char* end = nullptr;
   errno = 0;
@@ -211,13 +331,18 @@ void Usage(FILE* out) {
   fputs(
       "usage: shunt-run-init --cpu-ms N --wall-ms N --memory BYTES\n"
       "                      --processes N --file-size BYTES [--stdout-null]\n"
+      "                      [--kernel-counts] [--seccomp]\n"
+      "                      [--program-cgroups N] [--output-file NAME]\n"
       "                      -- PROGRAM [ARG...]\n"
       "\n"
       "PID 1 of one shunt-run sandbox: sets the run's limits, starts PROGRAM,\n"
       "reaps every process of the run and reports the program's wait status\n"
       "and the run's CPU time on descriptor 3; a byte or the end of\n"
-      "descriptor 4 stops the run. shunt-run starts it inside bubblewrap; it\n"
-      "is not meant to be started by hand.\n",
+      "descriptor 4 stops the run. With --seccomp it installs the filter on\n"
+      "descriptor 5 in the program; with --program-cgroups N the program\n"
+      "joins the cgroups of descriptors 6 to 5 + N; with --output-file it\n"
+      "sends that file on standard output after the run. shunt-run starts\n"
+      "it inside bubblewrap; it is not meant to be started by hand.\n",
       out);
 }
 
@@ -244,6 +369,19 @@ int main(int argc, char** argv) {
       limits.stdout_null = true;
       continue;
     }
+    if (strcmp(arg, "--kernel-counts") == 0) {
+      limits.kernel_counts = true;
+      continue;
+    }
+    if (strcmp(arg, "--seccomp") == 0) {
+      limits.seccomp = true;
+      continue;
+    }
+    if (strcmp(arg, "--output-file") == 0 && i + 1 < argc &&
+        argv[i + 1][0] != '\0' && strchr(argv[i + 1], '/') == nullptr) {
+      limits.output_file = argv[++i];
+      continue;
+    }
     long long* target = nullptr;
     if (strcmp(arg, "--cpu-ms") == 0 || strcmp(arg, "--wall-ms") == 0) {
       target = arg[2] == 'c' ? &limits.cpu_us : &limits.wall_us;
@@ -253,6 +391,8 @@ int main(int argc, char** argv) {
       target = &limits.processes;
     } else if (strcmp(arg, "--file-size") == 0) {
       target = &limits.file_size;
+    } else if (strcmp(arg, "--program-cgroups") == 0) {
+      target = &limits.program_cgroups;
     }
     if (target == nullptr || i + 1 >= argc ||
         !ParseNumber(argv[i + 1], target)) {
@@ -270,8 +410,24 @@ int main(int argc, char** argv) {
 
   // Nothing of the run may trace the init and forge its report.
   prctl(PR_SET_DUMPABLE, 0);
-  fcntl(runner::kReportFd, F_SETFD, FD_CLOEXEC);
-  fcntl(runner::kStopFd, F_SETFD, FD_CLOEXEC);
+  // Only the descriptors the init was given reach the program; none of
+  // them survives its start but its standard streams.
+  int kept = runner::kFirstCgroupFd + static_cast<int>(limits.program_cgroups);
+  if (limits.program_cgroups > 16) {
+    errno = EINVAL;
+    InitFailed("--program-cgroups");
+  }
+  close_range(static_cast<unsigned>(kept), ~0U, 0);
+  for (int fd = runner::kReportFd; fd < kept; ++fd)
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (!limits.seccomp) close(runner::kSeccompFd);
+  // A session keyring of the run's own: nothing of the caller's is
+  // reachable, and nothing the run adds outlives it. A kernel without
+  // keyrings has nothing to reach.
+  if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 &&
+      errno != ENOSYS)
+    InitFailed("joining a session keyring");
+  if (limits.seccomp) LoadFilter();
 
   sigset_t chld;
   sigemptyset(&chld);
@@ -303,9 +459,11 @@ int main(int argc, char** argv) {
     int status;
     while (waitpid(main_pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (failure.step != 0) {
+    if (failure.step != kExec) {
       errno = failure.error;
-      InitFailed("setrlimit");
+      InitFailed(failure.step == kSetLimit     ? "setrlimit"
+                 : failure.step == kJoinCgroup ? "joining the program's cgroup"
+                                               : "installing the filter");
     }
     report.outcome = InitOutcome::kExecFailed;
     report.error = failure.error;
@@ -353,7 +511,10 @@ int main(int argc, char** argv) {
       break;
     }
     if (now >= next_count) {
-      next_count = now + kPollUs;
+      // Where the kernel counts, the runner watches the cgroup; the init
+      // only keeps the wall clock.
+      next_count = now + (limits.kernel_counts ? limits.wall_us : kPollUs);
+      if (limits.kernel_counts) continue;
       RunCount count = CountRun(tick_us, &report.peak_vm_bytes);
       if (count.cpu_us + ReapedCpuUs() > limits.cpu_us) {
         report.stop = InitStop::kCpu;
@@ -391,5 +552,7 @@ int main(int argc, char** argv) {
                   usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
   report.peak_rss_kib = usage.ru_maxrss;
   report.wall_us = end - start;
+  if (limits.output_file != nullptr)
+    report.output_file = SendOutputFile(limits.output_file, limits.file_size);
   Report(report);
 }

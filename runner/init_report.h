@@ -15,6 +15,12 @@ inline constexpr uint32_t kReportMagic = 0x53485231;  // "SHR1"
 // and the runner's stop pipe's read end (a byte or its end: stop the run).
 inline constexpr int kReportFd = 3;
 inline constexpr int kStopFd = 4;
+// With --seccomp: a file holding the BPF program the init installs in the
+// program just before it starts it.
+inline constexpr int kSeccompFd = 5;
+// With --program-cgroups N: N descriptors from here, cgroup.procs files the
+// program joins before it starts.
+inline constexpr int kFirstCgroupFd = 6;
 
 enum class InitOutcome : int32_t {
   kRan = 0,         // the program started; wait_status is its own
@@ -37,7 +43,9 @@ struct InitReport {
   InitStop stop = InitStop::kNone;
   int32_t wait_status = 0;  // the program's raw wait status
   int32_t error = 0;        // errno for kExecFailed and kInitFailed
-  int32_t reserved = 0;
+  // With --output-file: 1 when the output file was found and its bytes
+  // sent on standard output after the run, 0 when there was none.
+  int32_t output_file = 0;
   // User + system time of every process of the run, all reaped.
   int64_t cpu_us = 0;
   // From the program's start to its end (or its stop).

@@ -376,6 +376,16 @@ int main(int argc, char** argv) {
   config.input_name = options.input_name;
   config.output_name = options.output_name;
   config.keep_bytes = options.keep_bytes;
+  config.scratch_bytes =
+      options.scratch_mib < 0 ? -1 : options.scratch_mib << 20;
+  config.no_cgroup = options.no_cgroup;
+  std::string notice;
+  failure = runner::PrepareSandbox(&config, &notice);
+  if (!failure.empty()) {
+    runner::RemoveTree(config.work_root);
+    Fail(failure);
+  }
+  if (!notice.empty()) fprintf(stderr, "shunt-run: %s\n", notice.c_str());
 
   runner::Limits limits;
   limits.time_limit = jury.time_limit;

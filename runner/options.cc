@@ -20,6 +20,8 @@ enum Option {
   kMemory,
   kProcesses,
   kOutputLimit,
+  kScratch,
+  kNoCgroup,
   kUidBase,
   kHelp,
   kVersion,
@@ -91,11 +93,17 @@ is not a regular file, is not run: its TASK.kiN and TASK.stN are removed.
                       task's limit
   --wall-limit SECONDS wall-clock backstop (default: 2 x the CPU limit
                       + 1 s); a run stopped there counts as over the limit
-  --memory MIB        address space of each process (default 256)
+  --memory MIB        memory of the whole run, shared memory and the
+                      files it writes included (default 256); also the
+                      address space of each process
   --processes N       processes and threads of one run (default 64);
                       more are refused, a run that reaches it is stopped
   --output-limit MIB  the program's output; more is cut and the run
                       stopped (default 64)
+  --scratch MIB       the run's writable space beside its program, gone
+                      with the run (default: the output limit + 64)
+  --no-cgroup         count the runs without cgroups even where they can
+                      be made: a run may then start no second process
   --uid-base N        the program of parallel slot k runs as user N + k
                       (default 60000); used when shunt-run runs as root,
                       otherwise the program runs as the caller
@@ -123,6 +131,8 @@ ParseResult ParseOptions(int argc, char** argv, Options* options,
       {"memory", required_argument, nullptr, kMemory},
       {"processes", required_argument, nullptr, kProcesses},
       {"output-limit", required_argument, nullptr, kOutputLimit},
+      {"scratch", required_argument, nullptr, kScratch},
+      {"no-cgroup", no_argument, nullptr, kNoCgroup},
       {"uid-base", required_argument, nullptr, kUidBase},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
@@ -190,6 +200,17 @@ ParseResult ParseOptions(int argc, char** argv, Options* options,
           return ParseResult::kError;
         }
         (c == kMemory ? options->memory_mib : options->output_mib) = n;
+        break;
+      case kScratch:
+        if (!ParseCount(optarg, 1, 1 << 20, &n)) {
+          *error = "--scratch " + arg +
+                   ": give a whole number of MiB from 1 to 1048576";
+          return ParseResult::kError;
+        }
+        options->scratch_mib = n;
+        break;
+      case kNoCgroup:
+        options->no_cgroup = true;
         break;
       case kProcesses:
         if (!ParseCount(optarg, 1, 100000, &n)) {

@@ -22,6 +22,8 @@ struct Options {
   int64_t memory_mib = 256;
   int processes = 64;
   int64_t output_mib = 64;
+  int64_t scratch_mib = -1;  // < 0: the output limit + 64 MiB
+  bool no_cgroup = false;
   int64_t uid_base = 60000;
 };
 

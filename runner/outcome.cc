@@ -54,9 +54,8 @@ Outcome Decide(const RunResult& result, const Limits& limits) {
     outcome.status = -1;
     outcome.error =
         std::string("cannot start the program: ") + strerror(report.error);
-    if (!result.interpreter.empty())
-      outcome.error += " (its interpreter " + result.interpreter +
-                       " is not on this machine)";
+    if (!result.start_reason.empty())
+      outcome.error += " (" + result.start_reason + ")";
     outcome.ticks = Ticks(report.cpu_us, limits.time_limit);
     return outcome;
   }
@@ -79,13 +78,23 @@ Outcome Decide(const RunResult& result, const Limits& limits) {
       outcome.limit = Limit::kProcesses;
       break;
     case InitStop::kRunner:
-      if (result.output_over) outcome.limit = Limit::kOutput;
+      outcome.limit = result.stopped_at;
+      if (outcome.limit == Limit::kNone && result.output_over)
+        outcome.limit = Limit::kOutput;
       break;
     case InitStop::kNone:
       break;
   }
-  if (outcome.limit == Limit::kNone && result.output_over)
-    outcome.limit = Limit::kOutput;
+  // A limit the kernel held the run to, though the run ended before the
+  // runner stopped it: reported at that limit all the same.
+  if (outcome.limit == Limit::kNone) {
+    if (result.memory_killed)
+      outcome.limit = Limit::kMemory;
+    else if (result.processes_refused)
+      outcome.limit = Limit::kProcesses;
+    else if (result.output_over)
+      outcome.limit = Limit::kOutput;
+  }
   if (outcome.limit == Limit::kNone && outcome.signal != 0) {
     // The kernel's own stops: the per-process CPU limit (SIGKILL, or
     // SIGXCPU), the file-size limit of an output file (SIGXFSZ).

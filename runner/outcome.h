@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/limit.h"
 #include "runner/sandbox.h"
 
 namespace runner {
-
-// Which limit stopped a run. The log names it by LimitWord.
-enum class Limit { kNone, kCpu, kWall, kMemory, kProcesses, kOutput };
-
-// "cpu", "wall", "memory", "processes", "output"; null for kNone.
-const char* LimitWord(Limit limit);
 
 struct Outcome {
   int32_t ticks = 0;

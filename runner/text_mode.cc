@@ -5,24 +5,26 @@
 namespace runner {
 
 void TextMode::Append(const char* data, size_t size, std::string* out) {
+  size_t at = out->size();
+  out->resize(at + 2 * size);
+  out->resize(at + Convert(data, size, out->data() + at));
+}
+
+size_t TextMode::Convert(const char* data, size_t size, char* out) {
   if (keep_bytes_) {
-    out->append(data, size);
-    return;
+    memcpy(out, data, size);
+    return size;
   }
-  const char* end = data + size;
-  while (data < end) {
-    const char* lf = static_cast<const char*>(memchr(data, '\n', end - data));
-    const char* stop = lf != nullptr ? lf : end;
-    if (stop > data) {
-      out->append(data, stop);
-      after_cr_ = stop[-1] == '\r';
-    }
-    if (lf == nullptr) break;
-    if (!after_cr_) out->push_back('\r');
-    out->push_back('\n');
-    after_cr_ = false;
-    data = lf + 1;
+  char* o = out;
+  bool after_cr = after_cr_;
+  for (const char* end = data + size; data < end; ++data) {
+    char c = *data;
+    if (c == '\n' && !after_cr) *o++ = '\r';
+    *o++ = c;
+    after_cr = c == '\r';
   }
+  after_cr_ = after_cr;
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace runner

@@ -19,6 +19,10 @@ class TextMode {
   // one piece still counts for an LF that starts the next.
   void Append(const char* data, size_t size, std::string* out);
 
+  // The same into out, which must have room for 2 * size bytes; returns
+  // how many it wrote. For a stream converted a piece at a time.
+  size_t Convert(const char* data, size_t size, char* out);
+
  private:
   bool keep_bytes_;
   bool after_cr_ = false;

@@ -973,8 +973,11 @@ TEST(SandboxArgsTest, DirectoriesInsideSystemDirectoriesAreCovered) {
   config.init = "/tmp/w/shunt-run-init";
   config.hidden = {"/usr/local/contest/jury", "/etc/contest/anna",
                    "/tmp/contest/bela", "/usrx/jury"};
+  runner::Box box;
+  box.size_bytes = 1 << 26;
+  box.files = {{6, 0555, "SHUNT.exe"}};
   std::vector<std::string> args =
-      runner::SandboxArgs(config, "/tmp/w/box0-1", {"--", "/box/SHUNT.exe"});
+      runner::SandboxArgs(config, box, {"--", "/box/SHUNT.exe"});
   std::string line;
   for (const std::string& a : args) line += a + " ";
   for (const char* shown : {"/usr/local/contest/jury", "/etc/contest/anna"})
@@ -986,16 +989,14 @@ TEST(SandboxArgsTest, DirectoriesInsideSystemDirectoriesAreCovered) {
   EXPECT_EQ(line.find("/usrx/jury"), std::string::npos) << line;
   for (const char* needed :
        {"--unshare-all ", "--unshare-user ", "--disable-userns ", "--as-pid-1 ",
-        "--die-with-parent ", "--bind /tmp/w/box0-1 /box ", "--remount-ro / ",
+        "--die-with-parent ", "--size 67108864 --perms 0755 --tmpfs /box ",
+        "--perms 0555 --file 6 /box/SHUNT.exe ", "--remount-ro / ",
         "--ro-bind /tmp/w/shunt-run-init /init "})
     EXPECT_NE(line.find(needed), std::string::npos) << needed << "\n" << line;
   EXPECT_EQ(line.find("--share-net"), std::string::npos);
-  // Only the working directory is writable: every other bind is read-only.
-  size_t binds = 0;
-  for (size_t at = line.find("--bind "); at != std::string::npos;
-       at = line.find("--bind ", at + 1))
-    ++binds;
-  EXPECT_EQ(binds, 1u) << line;
+  // Only the working directory is writable, a tmpfs of its own: every
+  // bind is read-only.
+  EXPECT_EQ(line.find("--bind "), std::string::npos) << line;
 }
 
 TEST_F(RunnerTest, HelpVersionAndWrongCalls) {
