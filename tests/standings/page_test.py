@@ -6,8 +6,14 @@ show the verdict colours, the page printed to PDF, and a contest of 20
 tests measured in a 1366-pixel window by a script added to a copy of the
 page).
 
-Usage: page_test.py csv|browser SHUNT_STANDINGS
-Exit status 0 passed, 1 failed, 77 skipped (no browser here; says why)."""
+The demo check runs the demo's contestants (demo/programs, the task of
+demo/jury) through the built runner and grading program, collects them
+with the runner's log, and reads each contestant's runs back from the page
+in Chromium, checked against the log.
+
+Usage: page_test.py csv|browser|demo SHUNT_STANDINGS
+Exit status 0 passed, 1 failed, 77 skipped (no browser, no sandbox or no
+compiler here; says why)."""
 
 import csv
 import html.parser
@@ -654,14 +660,164 @@ def check_wide(binary, root, cmd):
         shutil.copy(shot, os.environ["KEEP_SCREENSHOT"])
 
 
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(77)
+
+
+def outcome_of(record, limit_seconds):
+    """The outcome the log's words give, read independently of the
+    collector's code."""
+    if record.get("error") is not None:
+        return "cannot start"
+    words = {"cpu": "time limit", "wall": "time limit",
+             "memory": "memory limit", "output": "output limit",
+             "processes": "process limit"}
+    if record.get("limit") in words:
+        return words[record["limit"]]
+    if record.get("signal") is not None or record.get("exit_code") not in (
+            0, None):
+        return "run error"
+    if record["ticks"] * 5 / 91 > limit_seconds:
+        return "time limit"
+    return "ok"
+
+
+def task_limit(verseny, task):
+    """The time limit of task in a verseny.dat: the count, then per entry
+    its name, limit, test count, row count and a line a row."""
+    lines = open(verseny, "rb").read().decode("latin-1").split("\r\n")
+    at, found = 1, None
+    for _ in range(int(lines[0])):
+        name, limit, rows = lines[at], lines[at + 1], int(lines[at + 3])
+        if name.upper() == task:
+            found = float(limit)
+        at += 4 + rows
+    check(found is not None, "no %s in %s" % (task, verseny))
+    return found
+
+
+def check_demo(binary, root):
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                          "..", "demo")
+    build = os.path.dirname(binary)
+    if os.geteuid() != 0:
+        skip("the runner runs programs as users of its own: run as root")
+    if shutil.which("bwrap") is None:
+        skip("no bubblewrap here (Debian: apt-get install bubblewrap)")
+    cxx = shutil.which(os.environ.get("CXX", "c++"))
+    if cxx is None:
+        skip("no C++ compiler for the demo's programs")
+    profile = os.path.join(root, "profile")
+    os.makedirs(profile)
+    cmd = chromium_command(profile)
+
+    jury = os.path.join(root, "jury")
+    shutil.copytree(os.path.join(source, "jury"), jury)
+    os.symlink(os.path.join(build, "shunt"), os.path.join(jury, "SHUNT"))
+    contestants = os.path.join(root, "contestants")
+    programs = os.path.join(source, "programs")
+    names = []
+    for entry in sorted(os.listdir(programs)):
+        name, ext = os.path.splitext(entry)
+        if ext not in (".cc", ".py"):
+            continue
+        d = os.path.join(contestants, name)
+        os.makedirs(d)
+        exe = os.path.join(d, "SHUNT.exe")
+        if ext == ".cc":
+            cc = subprocess.run([cxx, "-O2", "-std=c++17", "-o", exe,
+                                 os.path.join(programs, entry)],
+                                capture_output=True, timeout=120)
+            check(cc.returncode == 0, "compiling %s: %s" % (entry, cc.stderr))
+        else:
+            shutil.copy(os.path.join(programs, entry), exe)
+            os.chmod(exe, 0o755)
+        names.append(name)
+    os.makedirs(os.path.join(contestants, "nobody"))  # hands in nothing
+    names.append("nobody")
+    dirs = [os.path.join(contestants, n) for n in names]
+    log = os.path.join(root, "runs.jsonl")
+    uid_base = 2200000 + (os.getpid() % 100000) * 8
+    run = subprocess.run([os.path.join(build, "shunt-run"), "-j", "4",
+                          "--log", log, "--uid-base", str(uid_base), jury,
+                          *dirs], capture_output=True, timeout=300)
+    check(run.returncode == 0, "shunt-run: %r" % run.stderr)
+    for d in dirs:
+        graded = subprocess.run([os.path.join(jury, "SHUNT")], cwd=d,
+                                capture_output=True, timeout=120)
+        check(graded.returncode == 0, "grading %s: %r" % (d, graded.stdout))
+    page = os.path.join(root, "standings.html")
+    run = subprocess.run([binary, "--runs", "SHUNT=" + log, "--html", page,
+                          jury, *dirs], capture_output=True, timeout=60)
+    check(run.returncode == 0, "shunt-standings: %r" % run.stderr)
+
+    records = {}  # (contestant, test) -> the last record
+    for line in open(log, encoding="utf-8"):
+        r = json.loads(line)
+        records[(os.path.basename(r["contestant"].rstrip("/")), r["test"])] = r
+    limit = task_limit(os.path.join(jury, "verseny.dat"), "SHUNT")
+    dom = Dom(run_browser(cmd + ["--dump-dom", "file://" + page])
+              .decode("utf-8"))
+    grid = None
+    for sec in dom.root.all("section", cls="task"):
+        if sec.one("h2").text() == "SHUNT":
+            grid = sec.one("table", cls="grid")
+    check(grid is not None, "no grid of SHUNT")
+    cells = {}
+    for row in grid.all("tr", cls="contestant"):
+        for c in row.all("td", cls="cell"):
+            cells[(row.one("th").text(), int(c.attrs["data-test"]))] = c
+    links = {a.text(): a.attrs["href"][1:] for a in
+             dom.root.one("table", id="standings").all("a")}
+    check(set(links) == set(names), "links %r, contestants %r" %
+          (sorted(links), names))
+    seen = {}
+    for (name, test), c in sorted(cells.items()):
+        r = records.get((name, test))
+        want = outcome_of(r, limit) if r else "not run"
+        got = c.attrs["data-outcome"]
+        check(got == want, "%s test %d: %s on the page, the log says %s (%r)"
+              % (name, test, got, want, r))
+        seen[want] = seen.get(want, 0) + 1
+        if want not in ("ok", "not run"):
+            check("wrong" not in c.classes(),
+                  "%s test %d: a %s painted as a wrong answer" %
+                  (name, test, want))
+        if r:
+            ms = str(round(r["cpu_seconds"] * 1000))
+            check(c.attrs.get("data-ms") == ms and
+                  c.one("span", cls="ms").text() == ms,
+                  "%s test %d: time %r, the log's %s ms" %
+                  (name, test, c.attrs.get("data-ms"), ms))
+        # The contestant's own section says the same.
+        sec = dom.root.one("section", cls="contestant", id=links[name])
+        tables = [t for t in sec.all("table", cls="runs")
+                  if t.attrs.get("data-task") == "SHUNT"]
+        check(len(tables) == 1, "%s: no runs of SHUNT in the section" % name)
+        row = tables[0].one("tr", data_test=str(test))
+        check(row.one("td", cls="outcome").text().startswith(want),
+              "%s test %d in the section: %r" % (name, test, row.text()))
+        if r:
+            check(row.one("td", cls="took").text() == ms + " ms",
+                  "%s test %d section time %r" %
+                  (name, test, row.one("td", cls="took").text()))
+    check(seen.get("not run", 0) > 0 and seen.get("ok", 0) > 0,
+          "the demo has right runs and a contestant without a program: %r" %
+          seen)
+    print("the demo's %d runs on the page as the log has them: %s" %
+          (len(cells), ", ".join("%d %s" % (n, w) for w, n in
+                                 sorted(seen.items()))))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("csv", "browser"):
+    checks = {"csv": check_csv, "browser": check_browser, "demo": check_demo}
+    if len(sys.argv) != 3 or sys.argv[1] not in checks:
         print(__doc__)
         return 2
     root = tempfile.mkdtemp(prefix="standings-page-")
     try:
-        (check_csv if sys.argv[1] == "csv" else check_browser)(
-            os.path.abspath(sys.argv[2]), root)
+        checks[sys.argv[1]](os.path.abspath(sys.argv[2]), root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 0
