@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "runner/jury.h"
+
 namespace runner {
 
 namespace {
@@ -231,10 +233,7 @@ std::string ContestantDir::TemporaryName(const std::string& name) {
 
 std::string ContestantDir::Failed(const std::string& name,
                                   const std::string& what) const {
-  std::string dir = path_;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (name == ".") return dir + ": " + what;
-  return (dir == "/" ? dir : dir + "/") + name + ": " + what;
+  return (name == "." ? path_ : PathIn(path_, name)) + ": " + what;
 }
 
 int ContestantDir::CreateTemporary(const std::string& name,
