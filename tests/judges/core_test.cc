@@ -12,6 +12,7 @@
 #include "judges/judge_core.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 
@@ -91,6 +92,50 @@ TEST(ReadExpected, OnlyExactlyNemOnTheFirstLineIsTheNoAnswer) {
     std::string fault;
     ASSERT_TRUE(judges::ReadExpected(bytes.reader(), "a", &no_answer, &fault));
     EXPECT_EQ(no_answer, c.no_answer) << test_files::Escape(c.bytes);
+  }
+}
+
+// The reader takes the output in blocks of 65,536 bytes: a token cut by a
+// block's end is still one token, read whole across it.
+TEST(JudgeOutput, ATokenAcrossTheReadersBlockIsOneToken) {
+  constexpr size_t kBlock = 1 << 16;
+  // Whitespace so that the token's first byte is the block's last.
+  auto at_edge = [](const std::string& before, const std::string& token,
+                    const std::string& after) {
+    std::string text = before;
+    text += std::string(kBlock - 1 - before.size(), ' ');
+    return text + token + after;
+  };
+  judges::Train train;
+  train.n = 1;
+  train.values[1] = 5;
+  struct {
+    const char* name;
+    std::string output;
+    bool no_answer;
+    const char* verdict;
+  } cases[] = {
+      {"a move across", at_edge("", "B1", "\nK1\n"), false, verdicts::kCorrect},
+      {"the last move across", at_edge("B1\n", "K1", "\n"), false,
+       verdicts::kCorrect},
+      {"the last move across, the file ending there", at_edge("B1\n", "K1", ""),
+       false, verdicts::kCorrect},
+      {"a longer token across", at_edge("", "B11", "\nK1\n"), false,
+       verdicts::kInvalidStep},
+      {"a move and more across", at_edge("B1\n", "K1x", "\n"), false,
+       verdicts::kInvalidStep},
+      {"the no answer across", at_edge("", "NEM", "\n"), true,
+       verdicts::kCorrect},
+      {"the no answer and more across", at_edge("", "NEMX", "\n"), true,
+       verdicts::kWrongAnswer},
+      {"whitespace across, then a move", std::string(kBlock + 5, ' ') + "B1 K1",
+       false, verdicts::kCorrect},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes(c.output);
+    EXPECT_STREQ(judges::JudgeOutput(bytes.reader(), train, c.no_answer),
+                 c.verdict);
   }
 }
 
