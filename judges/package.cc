@@ -1,7 +1,8 @@
-// shunt-package: writes a problem package in the Kattis (legacy) format,
-// which DOMjudge imports as well, from a grading directory.
+// shunt-package: writes a task of a grading directory as a problem package
+// that a judge system imports: the Kattis format (legacy, or the current
+// 2023-07 layout), which DOMjudge reads as well, or CMS's own task format.
 //
-//   shunt-package JURY_DIR TASK OUT_DIR
+//   shunt-package [options] JURY_DIR TASK OUT_DIR
 //
 // Reads JURY_DIR's task list and every test of TASK with the grading
 // program's own readers, checks that each expected output agrees with the
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +28,7 @@
 #include "grading/text_reader.h"
 #include "judges/embedded_sources.h"
 #include "judges/judge_core.h"
+#include "judges/statement.h"
 #include "shunting_check/train.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
@@ -31,16 +36,40 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: shunt-package JURY_DIR TASK OUT_DIR\n"
-    "\n"
-    "Writes OUT_DIR/<task> (the task's name in lower case), a problem\n"
-    "package in the Kattis legacy format for Kattis and DOMjudge: the\n"
-    "statement, every test of TASK in JURY_DIR (LF line ends, answers from\n"
-    "the solver), the input and output validators and reference submissions\n"
-    "as C++ sources. JURY_DIR is a grading directory: verseny.dat and the\n"
-    "task's .be/.ki files. Exit 0 when written; 1, with every problem listed\n"
-    "on standard error, when the test set cannot be carried over (nothing is\n"
-    "written then); 2 for wrong arguments.\n";
+    R"(usage: shunt-package [options] JURY_DIR TASK OUT_DIR
+
+Writes OUT_DIR/<task> (the task's name in lower case), a problem package
+of TASK in JURY_DIR for a judge system: the statement, every test (LF line
+ends, answers from the solver), the input and output validators and
+reference submissions as C++ sources, and the task's limits. JURY_DIR is a
+grading directory: verseny.dat and the task's .be/.ki files.
+
+  --format legacy|2023-07  the Kattis problem format's layout (default
+                           legacy); DOMjudge imports either
+  --cms                    CMS's own task format instead (task.yaml,
+                           input/, output/, the checker check/checker
+                           copied from shunt-cms beside this program)
+  --memory MIB             the memory limit the package carries (default
+                           256, the runner's)
+  --output-limit MIB       the output limit the package carries (default
+                           64, the runner's)
+  --help                   this text
+  --version                the version
+
+The time limit is the task's own from verseny.dat. Exit 0 when written; 1,
+with every problem listed on standard error, when the test set cannot be
+carried over (nothing is written then); 2 for wrong arguments.
+)";
+
+enum class Layout { kLegacy, k2023, kCms };
+
+struct Options {
+  Layout layout = Layout::kLegacy;
+  // The runner's defaults, so a package judges as the runner runs.
+  int64_t memory_mib = 256;
+  int64_t output_mib = 64;
+  std::string jury, task, out;
+};
 
 // The package's programs: where each goes and the project files it is
 // made of.
@@ -75,38 +104,6 @@ constexpr char kProgramHeader[] =
     "// Written by shunt-package from the shunting task's own sources; one\n"
     "// file, built with the judge's C++ compiler alone (C++17).\n"
     "#define SHUNT_VERSION \"" SHUNT_VERSION "\"\n";
-
-constexpr char kStatement[] = R"(\problemname{Railway shunting}
-
-A train of $N$ cars arrives at a shunting yard, one car after the other.
-Every car carries a number. The yard has three side tracks and an outgoing
-track, and two kinds of move:
-\begin{itemize}
-\item \texttt{B1}, \texttt{B2}, \texttt{B3}: the next car of the incoming
-  train moves to the back of side track 1, 2 or 3;
-\item \texttt{K1}, \texttt{K2}, \texttt{K3}: the front car of side track 1,
-  2 or 3 moves to the end of the outgoing train.
-\end{itemize}
-A side track is first in, first out: its cars leave it in the order in
-which they came onto it. Every car must end up in the outgoing train, and
-the numbers of the outgoing train must never decrease (equal numbers may
-follow each other).
-
-Decide whether the train can be shunted this way, and if it can, give a
-list of moves that does it.
-
-\section*{Input}
-The first line holds $N$ ($0 \le N \le 1000$), the number of cars. The
-following lines hold the $N$ numbers of the cars in the order of their
-arrival, each an integer from $0$ to $127$, separated by spaces and line
-ends.
-
-\section*{Output}
-If the train cannot be shunted, output the single word \texttt{NEM}
-(Hungarian for ``no''). Otherwise output the moves, one per line, that take
-every car through a side track to the outgoing train in an order that never
-decreases. Any such list of moves is accepted.
-)";
 
 struct Test {
   int number = 0;  // 1..20
@@ -145,8 +142,9 @@ class Exporter {
   // Reads the task list and every test; false with problems_ filled when
   // the set cannot be carried over.
   bool Read();
-  // Writes the package into dir, which exists and is empty.
-  bool Write(const std::string& dir);
+  // Writes the package in the options' layout into dir, which exists and
+  // is empty.
+  bool Write(const std::string& dir, const Options& options);
 
   const std::vector<std::string>& problems() const { return problems_; }
   const std::vector<Test>& tests() const { return tests_; }
@@ -157,11 +155,18 @@ class Exporter {
   }
   bool ReadTest(int t);
   bool Put(const std::string& dir, const std::string& path,
-           const std::string& text);
+           const std::string& text, bool executable = false);
+  bool WriteKattis(const std::string& dir, const Options& options);
+  bool WriteCms(const std::string& dir, const Options& options);
+  bool PutTests(const std::string& dir);
+  bool PutPrograms(const std::string& dir, bool current_layout);
+  std::string Uuid() const;
 
   std::string jury_;
   std::string task_;  // the task list's spelling once it is read
   double time_limit_ = 0;
+  int row_count_ = 0;
+  int16_t values_[testlib::kMaxTests + 1] = {};  // row 1's, by test
   std::vector<Test> tests_;
   std::vector<std::string> problems_;
 };
@@ -193,6 +198,16 @@ bool Exporter::Read() {
   }
   task_ = name;
   time_limit_ = record->time_limit;
+  row_count_ = record->row_count;
+  for (int t = 1; t <= record->test_count; ++t)
+    values_[t] = record->listed_values[1][t];
+  if (!(time_limit_ > 0) || !std::isfinite(time_limit_)) {
+    Problem("verseny.dat",
+            name +
+                " has no positive time limit; a judge system needs one, "
+                "so give the task its limit in seconds");
+    return false;
+  }
   if (record->test_count <= 0) {
     Problem("verseny.dat", name + " lists no test");
     return false;
@@ -277,33 +292,53 @@ bool MakeDirs(const std::string& dir, const std::string& relative) {
 }
 
 bool Exporter::Put(const std::string& dir, const std::string& path,
-                   const std::string& text) {
+                   const std::string& text, bool executable) {
   std::string fault;
   if (!MakeDirs(dir, path)) {
     problems_.push_back(dir + "/" + path + ": cannot create its directory (" +
                         std::strerror(errno) + ")");
     return false;
   }
-  if (!judges::WriteWholeFile(dir + "/" + path, text, &fault)) {
+  const std::string file = dir + "/" + path;
+  if (!judges::WriteWholeFile(file, text, &fault)) {
     problems_.push_back(fault);
     return false;
+  }
+  if (executable) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(file.c_str(), 0777 & ~mask) != 0) {
+      problems_.push_back(file + ": cannot be made executable (" +
+                          std::strerror(errno) + ")");
+      return false;
+    }
   }
   return true;
 }
 
-bool Exporter::Write(const std::string& dir) {
-  char limit[32];
-  std::snprintf(limit, sizeof limit, "%g", time_limit_);
-  std::string yaml = "# Written by shunt-package from the task " + task_ +
-                     " (" + std::to_string(tests_.size()) +
-                     " tests).\n# The grading directory allowed " + limit +
-                     " s a run; Kattis derives its own time\n# limit from "
-                     "the accepted submission's time.\nname: Railway "
-                     "shunting\nvalidation: custom\n";
-  if (!Put(dir, "problem.yaml", yaml) ||
-      !Put(dir, "problem_statement/problem.en.tex", kStatement))
-    return false;
+// The shortest decimal that reads back as the same double, never in
+// exponent form, which YAML readers would take for a string.
+std::string Decimal(double value) {
+  char buf[400];
+  auto [end, error] =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (error != std::errc()) return "0";
+  return std::string(buf, end);
+}
 
+// A YAML double-quoted scalar of plain text.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+constexpr char kProblemName[] = "Railway shunting";
+
+bool Exporter::PutTests(const std::string& dir) {
   // The sample: the smallest train of three cars or more that asks for
   // moves, else the smallest.
   auto rank = [](const Test& test) {
@@ -322,6 +357,10 @@ bool Exporter::Write(const std::string& dir) {
         !Put(dir, name + ".ans", test.answer))
       return false;
   }
+  return true;
+}
+
+bool Exporter::PutPrograms(const std::string& dir, bool current_layout) {
   for (const Program& program : kPrograms) {
     std::optional<std::string> source = judges::Bundle(program.sources);
     if (!source) {
@@ -330,9 +369,233 @@ bool Exporter::Write(const std::string& dir) {
                           "shunt-package; rebuild it");
       return false;
     }
-    if (!Put(dir, program.path, kProgramHeader + *source)) return false;
+    std::string path = program.path;
+    // The current layout has one output validator, in output_validator/
+    // itself.
+    constexpr std::string_view kLegacyValidator = "output_validators/";
+    if (current_layout && path.rfind(kLegacyValidator, 0) == 0)
+      path = "output_validator/" + path.substr(path.rfind('/') + 1);
+    if (!Put(dir, path, kProgramHeader + *source)) return false;
   }
   return true;
+}
+
+// The same task and tests always give the same uuid, so a judge system
+// that keeps problems by uuid sees a second export as the same problem.
+std::string Exporter::Uuid() const {
+  uint64_t a = 0xcbf29ce484222325u, b = 0x84222325cbf29ce4u;
+  auto mix = [&](std::string_view text) {
+    for (unsigned char c : text) {
+      a = (a ^ c) * 0x100000001b3u;
+      b = (b ^ c) * 0x100000001b3u + 0x9e3779b97f4a7c15u;
+    }
+    a = (a ^ 0xff) * 0x100000001b3u;
+    b = (b ^ 0xff) * 0x100000001b3u;
+  };
+  mix(task_);
+  for (const Test& test : tests_) {
+    mix(test.input);
+    mix(test.answer);
+  }
+  auto finish = [](uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9u;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+  };
+  uint64_t hi = finish(a), lo = finish(b ^ a);
+  // Version 8 (a name-based id of the project's own), variant 10.
+  hi = (hi & ~0xF000ull) | 0x8000ull;
+  lo = (lo & ~(3ull << 62)) | (2ull << 62);
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx",
+                static_cast<unsigned>(hi >> 32),
+                static_cast<unsigned>((hi >> 16) & 0xFFFF),
+                static_cast<unsigned>(hi & 0xFFFF),
+                static_cast<unsigned>(lo >> 48),
+                static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+bool Exporter::WriteKattis(const std::string& dir, const Options& options) {
+  const bool current = options.layout == Layout::k2023;
+  const std::string limit = Decimal(time_limit_);
+  const std::string memory = std::to_string(options.memory_mib);
+  const std::string output = std::to_string(options.output_mib);
+  std::string yaml = "# Written by shunt-package from the task " + task_ +
+                     " (" + std::to_string(tests_.size()) + " tests).\n";
+  if (current) {
+    yaml += "problem_format_version: 2023-07-draft\nname: " +
+            std::string(kProblemName) + "\nuuid: " + Uuid() +
+            "\nlimits:\n  time_limit: " + limit + "\n  memory: " + memory +
+            "\n  output: " + output + "\n";
+  } else {
+    // The legacy format has no time limit of its own: the Kattis tools
+    // derive one from the accepted submission, DOMjudge takes .timelimit
+    // and domjudge-problem.ini.
+    yaml += "# The grading directory allows " + limit +
+            " s a run: DOMjudge reads it from .timelimit\n"
+            "# and domjudge-problem.ini; the Kattis tools derive their own.\n"
+            "name: " +
+            std::string(kProblemName) +
+            "\nvalidation: custom\nlimits:\n  memory: " + memory +
+            "\n  output: " + output + "\n";
+  }
+  std::string fault;
+  auto blocks = judges::ParseStatement(judges::kStatementTex, &fault);
+  if (!blocks) {
+    problems_.push_back(fault);
+    return false;
+  }
+  const std::string html = judges::StatementHtml(*blocks);
+  // DOMjudge shows a statement only from problem_statement/problem.html or
+  // problem.html at the package's root; the current layout keeps its
+  // statements in statement/, so there the page is at the root as well.
+  const std::string statement_dir =
+      current ? "statement/" : "problem_statement/";
+  if (!Put(dir, "problem.yaml", yaml) ||
+      !Put(dir, "domjudge-problem.ini", "timelimit = " + limit + "\n") ||
+      !Put(dir, statement_dir + "problem.en.tex", judges::kStatementTex) ||
+      !Put(dir,
+           current ? "statement/problem.en.html"
+                   : "problem_statement/problem.html",
+           html))
+    return false;
+  if (current) {
+    if (!Put(dir, "problem.html", html)) return false;
+  } else {
+    // A name with a leading dot is outside both layouts' file names; only
+    // the legacy one, which DOMjudge's importer has read it from since
+    // before problem.yaml carried limits, has it.
+    if (!Put(dir, ".timelimit", limit + "\n")) return false;
+  }
+  return PutTests(dir) && PutPrograms(dir, current);
+}
+
+// Whether a 64-bit ELF program names an interpreter (PT_INTERP), as every
+// dynamically linked one does.
+bool HasInterpreter(const std::string& elf) {
+  auto read = [&](size_t at, size_t bytes) -> uint64_t {
+    uint64_t value = 0;
+    for (size_t i = 0; i < bytes && at + i < elf.size(); ++i)
+      value |= uint64_t{static_cast<unsigned char>(elf[at + i])} << (8 * i);
+    return value;
+  };
+  if (elf.size() < 64 ||
+      elf.compare(0, 4,
+                  "\x7f"
+                  "ELF") != 0 ||
+      elf[4] != 2)
+    return false;
+  const uint64_t offset = read(0x20, 8), size = read(0x36, 2),
+                 count = read(0x38, 2);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t at = offset + i * size;
+    if (at + 4 > elf.size()) break;
+    if (read(at, 4) == 3) return true;
+  }
+  return false;
+}
+
+bool Exporter::WriteCms(const std::string& dir, const Options& options) {
+  if (row_count_ < 1) {
+    problems_.push_back(jury_ + "verseny.dat: " + task_ +
+                        " lists no row of test values; CMS scores each "
+                        "test by row 1's value");
+    return false;
+  }
+  // The checker is shunt-cms, the one beside this program.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string checker_path = "shunt-cms";
+  if (n > 0) {
+    self[n] = '\0';
+    std::string here = self;
+    checker_path = here.substr(0, here.rfind('/') + 1) + "shunt-cms";
+  }
+  std::string checker;
+  {
+    std::FILE* file = std::fopen(checker_path.c_str(), "rb");
+    if (file == nullptr) {
+      problems_.push_back(checker_path + ": cannot be read (" +
+                          std::strerror(errno) +
+                          "); shunt-cms must be installed beside "
+                          "shunt-package");
+      return false;
+    }
+    char buf[1 << 16];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
+      checker.append(buf, got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) {
+      problems_.push_back(checker_path + ": cannot be read whole");
+      return false;
+    }
+  }
+  // CMS runs the checker on its workers, which may lack this machine's
+  // libraries: a program with an interpreter is linked dynamically.
+  if (HasInterpreter(checker))
+    std::fprintf(stderr,
+                 "shunt-package: warning: %s is linked dynamically; CMS's "
+                 "workers run check/checker only where its libraries are "
+                 "installed (configure with -DSHUNT_STATIC=ON)\n",
+                 checker_path.c_str());
+
+  // Every value equal: Sum, each test worth the value. Otherwise GroupMin
+  // with one group of one test for each, worth that test's value.
+  bool equal = true;
+  for (size_t i = 0; i < tests_.size(); ++i)
+    equal = equal && values_[tests_[i].number] == values_[tests_[0].number];
+  std::string scoring;
+  if (equal) {
+    scoring = "score_type: Sum\nscore_type_parameters: " +
+              std::to_string(values_[tests_[0].number]) + "\n";
+  } else {
+    scoring = "score_type: GroupMin\nscore_type_parameters:\n";
+    for (const Test& test : tests_)
+      scoring += "  - [" + std::to_string(values_[test.number]) + ", 1]\n";
+  }
+  const std::string name = Lower(task_);
+  std::string yaml =
+      "# Written by shunt-package from the task " + task_ + " (" +
+      std::to_string(tests_.size()) +
+      " tests):\n"
+      "# CMS's Batch task type, standard input and output, checked by\n"
+      "# check/checker (shunt-cms).\n"
+      "# Test i is input/input<i-1>.txt; each scores its verseny.dat value.\n"
+      "name: " +
+      name + "\ntitle: " + Quoted(kProblemName) +
+      "\nprimary_language: en\ntime_limit: " + Decimal(time_limit_) +
+      "\nmemory_limit: " + std::to_string(options.memory_mib) +
+      "\ninfile: \"\"\noutfile: \"\"\ntoken_mode: disabled\nn_input: " +
+      std::to_string(tests_.size()) + "\n" + scoring;
+  std::string fault;
+  auto blocks = judges::ParseStatement(judges::kStatementTex, &fault);
+  if (!blocks) {
+    problems_.push_back(fault);
+    return false;
+  }
+  if (!Put(dir, "task.yaml", yaml) ||
+      !Put(
+          dir, "statement/statement.pdf",
+          judges::TextPdf(kProblemName, judges::StatementLines(*blocks, 80))) ||
+      !Put(dir, "check/checker", checker, /*executable=*/true))
+    return false;
+  for (size_t i = 0; i < tests_.size(); ++i) {
+    const std::string index = std::to_string(i);
+    if (!Put(dir, "input/input" + index + ".txt", tests_[i].input) ||
+        !Put(dir, "output/output" + index + ".txt", tests_[i].answer))
+      return false;
+  }
+  return true;
+}
+
+bool Exporter::Write(const std::string& dir, const Options& options) {
+  return options.layout == Layout::kCms ? WriteCms(dir, options)
+                                        : WriteKattis(dir, options);
 }
 
 void RemoveTree(const std::string& path) {
@@ -360,8 +623,10 @@ int Fail(const std::vector<std::string>& problems) {
   return 1;
 }
 
-int Export(const std::string& jury, const std::string& task,
-           const std::string& out) {
+int Export(const Options& options) {
+  const std::string& jury = options.jury;
+  const std::string& task = options.task;
+  const std::string& out = options.out;
   // The name becomes a directory and the package's short name, which the
   // Kattis format restricts to lower-case letters and digits; anything else
   // (a "/" or "..") could also put the package elsewhere.
@@ -396,7 +661,7 @@ int Export(const std::string& jury, const std::string& task,
     return Fail(
         {temp + ": cannot be opened to others (" + std::strerror(error) + ")"});
   }
-  bool ok = exporter.Write(temp);
+  bool ok = exporter.Write(temp, options);
   if (ok && rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     RemoveTree(temp);
@@ -412,15 +677,66 @@ int Export(const std::string& jury, const std::string& task,
   return 0;
 }
 
+// A whole decimal number of MiB from 1 to 1 TiB.
+bool ReadMib(const char* text, int64_t* value) {
+  const char* end = text + std::strlen(text);
+  auto [at, error] = std::from_chars(text, end, *value);
+  return error == std::errc() && at == end && *value >= 1 &&
+         *value <= (int64_t{1} << 20);
+}
+
+int WrongCall(const std::string& why) {
+  std::fprintf(stderr, "shunt-package: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int answered =
       judges::AnswerHelpOrVersion(argc, argv, "shunt-package", kUsage);
   if (answered >= 0) return answered;
-  if (argc != 4) {
+  Options options;
+  std::vector<std::string> operands;
+  bool format_given = false, cms = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--format" && has_value) {
+      const std::string format = argv[++i];
+      if (format == "legacy") {
+        options.layout = Layout::kLegacy;
+      } else if (format == "2023-07") {
+        options.layout = Layout::k2023;
+      } else {
+        return WrongCall("--format " + format +
+                         ": the layouts are legacy and 2023-07");
+      }
+      format_given = true;
+    } else if (arg == "--cms") {
+      cms = true;
+    } else if ((arg == "--memory" || arg == "--output-limit") && has_value) {
+      int64_t* value =
+          arg == "--memory" ? &options.memory_mib : &options.output_mib;
+      if (!ReadMib(argv[++i], value))
+        return WrongCall(arg + " " + argv[i] +
+                         ": give a whole number of MiB from 1 to 1048576");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return WrongCall(arg + ": not an option here, or its value is missing");
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (cms && format_given)
+    return WrongCall("--cms and --format: a package is one or the other");
+  if (cms) options.layout = Layout::kCms;
+  if (operands.size() != 3) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  return Export(argv[1], argv[2], argv[3]);
+  options.jury = operands[0];
+  options.task = operands[1];
+  options.out = operands[2];
+  return Export(options);
 }

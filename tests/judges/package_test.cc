@@ -5,17 +5,19 @@
 // on every submission's output. And the sets it must refuse.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/support/judge_run.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/judge_run.h"
 
 namespace {
 
@@ -84,9 +86,11 @@ TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
     want.push_back(name + ".in");
   }
   for (const char* file :
-       {"input_validators/train_format/train_format.cpp",
+       {".timelimit", "domjudge-problem.ini",
+        "input_validators/train_format/train_format.cpp",
         "output_validators/shunting_check/shunting_check.cpp", "problem.yaml",
-        "problem_statement/problem.en.tex", "submissions/accepted/solver.cpp",
+        "problem_statement/problem.en.tex", "problem_statement/problem.html",
+        "submissions/accepted/solver.cpp",
         "submissions/wrong_answer/always_nem.cpp",
         "submissions/wrong_answer/lifo_tracks.cpp",
         "submissions/wrong_answer/two_tracks.cpp"})
@@ -110,6 +114,19 @@ TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
   }
   EXPECT_NE(yaml.find("\nvalidation: custom\n"), std::string::npos) << yaml;
   EXPECT_EQ(keys.count("name"), 1u);
+  // The limits: the runner's memory and output defaults in problem.yaml
+  // (MiB), the task's 5 s where DOMjudge reads a time limit.
+  EXPECT_NE(yaml.find("\nlimits:\n  memory: 256\n  output: 64\n"),
+            std::string::npos)
+      << yaml;
+  EXPECT_EQ(yaml.find("time_limit"), std::string::npos) << yaml;
+  EXPECT_EQ(f.Read(p + ".timelimit"), "5\n");
+  EXPECT_EQ(f.Read(p + "domjudge-problem.ini"), "timelimit = 5\n");
+  // The page DOMjudge shows, from the same text.
+  const std::string page = f.Read(p + "problem_statement/problem.html");
+  for (const char* part : {"<h1>Railway shunting</h1>", "<h2>Input</h2>",
+                           "<h2>Output</h2>", "<code>NEM</code>"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
   const std::string tex = f.Read(p + "problem_statement/problem.en.tex");
   for (const char* part :
        {"\\problemname{Railway shunting}", "\\section*{Input}",
@@ -231,6 +248,269 @@ TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
     EXPECT_EQ(theirs.status, ours.status);
     EXPECT_EQ(f.Read(dir + "/fb2/judgemessage.txt"), c.message + "\n");
     EXPECT_EQ(f.Read(dir + "/fb2/teammessage.txt"), c.message + "\n");
+  }
+}
+
+// A name the 2023-07 layout allows: files and directories.
+bool CurrentFileName(const std::string& name) {
+  static const std::regex kFile(
+      "^[a-zA-Z0-9][a-zA-Z0-9_.-]{0,253}[a-zA-Z0-9]$");
+  return std::regex_match(name, kFile);
+}
+bool CurrentDirectoryName(const std::string& name) {
+  static const std::regex kDir(
+      "^[a-zA-Z0-9]([a-zA-Z0-9_-]{0,253}[a-zA-Z0-9])?$");
+  return std::regex_match(name, kDir);
+}
+
+TEST(Package, CurrentLayoutHoldsWhatItsFormatRequires) {
+  e2e::Fixture f;
+  f.MakeDir("legacy");
+  f.MakeDir("out");
+  ASSERT_EQ(
+      RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "legacy"}).status,
+      0);
+  ProgramRun exported = RunProgram(
+      f, SHUNT_PACKAGE_BINARY, {"--format", "2023-07", kJury, "SHUNT", "out"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "out/shunt: 10 tests written\n");
+  EXPECT_EQ(exported.err, "");
+
+  const std::string p = "out/shunt/";
+  std::vector<std::string> files;
+  ListTree(f.Path(p), "", &files);
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> want = {"data/sample/01.ans", "data/sample/01.in"};
+  for (int t = 1; t <= 10; ++t) {
+    const std::string name =
+        (t < 10 ? "data/secret/0" : "data/secret/") + std::to_string(t);
+    want.push_back(name + ".ans");
+    want.push_back(name + ".in");
+  }
+  // One output validator, the directory output_validator/ itself; the
+  // statement in statement/, and as HTML at the root where DOMjudge's
+  // importer looks.
+  for (const char* file :
+       {"domjudge-problem.ini",
+        "input_validators/train_format/train_format.cpp",
+        "output_validator/shunting_check.cpp", "problem.html", "problem.yaml",
+        "statement/problem.en.html", "statement/problem.en.tex",
+        "submissions/accepted/solver.cpp",
+        "submissions/wrong_answer/always_nem.cpp",
+        "submissions/wrong_answer/lifo_tracks.cpp",
+        "submissions/wrong_answer/two_tracks.cpp"})
+    want.push_back(file);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(files, want);
+
+  // problem.yaml: the required problem_format_version, name and uuid, the
+  // limits under their names there, no validation key (a custom validator
+  // is there by being in output_validator/).
+  const std::string yaml = f.Read(p + "problem.yaml");
+  static const std::regex kYaml(
+      "# Written by shunt-package from the task SHUNT \\(10 tests\\)\\.\n"
+      "problem_format_version: 2023-07-draft\n"
+      "name: Railway shunting\n"
+      "uuid: [0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+      "[0-9a-f]{12}\n"
+      "limits:\n  time_limit: 5\n  memory: 256\n  output: 64\n");
+  EXPECT_TRUE(std::regex_match(yaml, kYaml)) << yaml;
+  EXPECT_EQ(yaml.find("validation"), std::string::npos);
+  EXPECT_EQ(f.Read(p + "domjudge-problem.ini"), "timelimit = 5\n");
+
+  // The same task and tests, the same uuid; another test set, another.
+  f.MakeDir("again");
+  ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
+                       {"--format", "2023-07", kJury, "SHUNT", "again"})
+                .status,
+            0);
+  EXPECT_EQ(f.Read("again/shunt/problem.yaml"), yaml);
+  f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "5", 1));
+  f.Write("jury/SHUNT.be1", "1\r\n1\r\n");
+  f.Write("jury/SHUNT.ki1", "B1\r\nK1\r\n");
+  f.MakeDir("other");
+  ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
+                       {"--format", "2023-07", "jury", "SHUNT", "other"})
+                .status,
+            0);
+  const std::string other = f.Read("other/shunt/problem.yaml");
+  EXPECT_NE(other.substr(other.find("uuid:"), 42),
+            yaml.substr(yaml.find("uuid:"), 42));
+
+  // The statement: LaTeX body and its page; the tests, validators and
+  // submissions byte for byte the legacy package's.
+  EXPECT_EQ(f.Read(p + "statement/problem.en.tex"),
+            f.Read("legacy/shunt/problem_statement/problem.en.tex"));
+  EXPECT_EQ(f.Read(p + "statement/problem.en.html"),
+            f.Read("legacy/shunt/problem_statement/problem.html"));
+  EXPECT_EQ(f.Read(p + "problem.html"),
+            f.Read("legacy/shunt/problem_statement/problem.html"));
+  EXPECT_EQ(f.Read(p + "output_validator/shunting_check.cpp"),
+            f.Read("legacy/shunt/output_validators/shunting_check/"
+                   "shunting_check.cpp"));
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    // Names the format allows, text in UTF-8 with LF line ends, each
+    // non-empty file ending with one.
+    size_t at = 0;
+    for (size_t slash; (slash = file.find('/', at)) != std::string::npos;
+         at = slash + 1)
+      EXPECT_TRUE(CurrentDirectoryName(file.substr(at, slash - at)));
+    EXPECT_TRUE(CurrentFileName(file.substr(at)));
+    const std::string text = f.Read(p + file);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    if (f.Exists("legacy/shunt/" + file) && file != "problem.yaml") {
+      EXPECT_EQ(text, f.Read("legacy/shunt/" + file));
+    }
+  }
+}
+
+TEST(Package, CmsTaskInTheLayoutItsLoaderReads) {
+  e2e::Fixture f;
+  f.MakeDir("legacy");
+  f.MakeDir("out");
+  ASSERT_EQ(
+      RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "legacy"}).status,
+      0);
+  ProgramRun exported =
+      RunProgram(f, SHUNT_PACKAGE_BINARY, {"--cms", kJury, "SHUNT", "out"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "out/shunt: 10 tests written\n");
+  const std::string checker =
+      test_files::ReadFile(SHUNT_CMS_BINARY).value_or("");
+  // A dynamically linked shunt-cms (a sanitizer build) is copied with a
+  // warning.
+  const bool dynamic =
+      checker.find("ld-linux") != std::string::npos &&
+      exported.err.find("linked dynamically") != std::string::npos;
+  EXPECT_EQ(exported.err.empty(), !dynamic) << exported.err;
+
+  const std::string p = "out/shunt/";
+  std::vector<std::string> files;
+  ListTree(f.Path(p), "", &files);
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> want = {"check/checker", "statement/statement.pdf",
+                                   "task.yaml"};
+  for (int i = 0; i < 10; ++i) {
+    want.push_back("input/input" + std::to_string(i) + ".txt");
+    want.push_back("output/output" + std::to_string(i) + ".txt");
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(files, want);
+  EXPECT_EQ(f.Read(p + "task.yaml"),
+            "# Written by shunt-package from the task SHUNT (10 tests):\n"
+            "# CMS's Batch task type, standard input and output, checked by\n"
+            "# check/checker (shunt-cms).\n"
+            "# Test i is input/input<i-1>.txt; each scores its verseny.dat "
+            "value.\n"
+            "name: shunt\ntitle: \"Railway shunting\"\nprimary_language: en\n"
+            "time_limit: 5\nmemory_limit: 256\ninfile: \"\"\noutfile: \"\"\n"
+            "token_mode: disabled\nn_input: 10\nscore_type: Sum\n"
+            "score_type_parameters: 1\n");
+  for (int t = 1; t <= 10; ++t) {
+    const std::string i = std::to_string(t - 1);
+    const std::string legacy = "legacy/shunt/data/secret/" +
+                               std::string(t < 10 ? "0" : "") +
+                               std::to_string(t);
+    EXPECT_EQ(f.Read(p + "input/input" + i + ".txt"), f.Read(legacy + ".in"));
+    EXPECT_EQ(f.Read(p + "output/output" + i + ".txt"),
+              f.Read(legacy + ".ans"));
+  }
+  EXPECT_EQ(f.Read(p + "check/checker"), checker);
+  struct stat st;
+  ASSERT_EQ(stat(f.Path(p + "check/checker").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0100, 0100u);
+  const std::string pdf = f.Read(p + "statement/statement.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_NE(pdf.find("(Railway shunting) Tj T*"), std::string::npos);
+
+  // Values that differ: one group of one test for each, worth its value.
+  f.Write("jury/verseny.dat",
+          "1\r\nSHUNT\r\n2.5\r\n3\r\n2\r\n1 2 3\r\n"
+          "4 5 6\r\n");
+  for (int t = 1; t <= 3; ++t) {
+    f.Write("jury/SHUNT.be" + std::to_string(t), "1\r\n1\r\n");
+    f.Write("jury/SHUNT.ki" + std::to_string(t), "B1\r\nK1\r\n");
+  }
+  f.MakeDir("valued");
+  ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
+                       {"--cms", "--memory", "64", "jury", "SHUNT", "valued"})
+                .status,
+            0);
+  const std::string yaml = f.Read("valued/shunt/task.yaml");
+  EXPECT_NE(yaml.find("\ntime_limit: 2.5\nmemory_limit: 64\n"),
+            std::string::npos)
+      << yaml;
+  EXPECT_NE(yaml.find("\nn_input: 3\nscore_type: GroupMin\n"
+                      "score_type_parameters:\n  - [1, 1]\n  - [2, 1]\n"
+                      "  - [3, 1]\n"),
+            std::string::npos)
+      << yaml;
+}
+
+TEST(Package, OptionsAndWrongCalls) {
+  e2e::Fixture f;
+  f.MakeDir("out");
+  ProgramRun run = RunProgram(
+      f, SHUNT_PACKAGE_BINARY,
+      {kJury, "--memory", "512", "SHUNT", "--output-limit", "16", "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(f.Read("out/shunt/problem.yaml")
+                .find("\nlimits:\n  memory: 512\n  output: 16\n"),
+            std::string::npos);
+  struct {
+    std::vector<std::string> args;
+    std::string first_line;
+  } wrong[] = {
+      {{"--format", "2024-01", kJury, "SHUNT", "out"},
+       "shunt-package: --format 2024-01: the layouts are legacy and 2023-07\n"},
+      {{"--memory", "0", kJury, "SHUNT", "out"},
+       "shunt-package: --memory 0: give a whole number of MiB from 1 to "
+       "1048576\n"},
+      {{"--output-limit", "8M", kJury, "SHUNT", "out"},
+       "shunt-package: --output-limit 8M: give a whole number of MiB from 1 "
+       "to 1048576\n"},
+      {{"--cms", "--format", "legacy", kJury, "SHUNT", "out"},
+       "shunt-package: --cms and --format: a package is one or the other\n"},
+      {{"--zip", kJury, "SHUNT", "out"},
+       "shunt-package: --zip: not an option here, or its value is missing\n"},
+      {{kJury, "SHUNT", "out", "--memory"},
+       "shunt-package: --memory: not an option here, or its value is "
+       "missing\n"},
+      {{kJury, "SHUNT"},
+       "usage: shunt-package [options] JURY_DIR TASK "
+       "OUT_DIR\n"},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.first_line);
+    ProgramRun call = RunProgram(f, SHUNT_PACKAGE_BINARY, w.args);
+    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(call.out, "");
+    EXPECT_EQ(call.err.substr(0, w.first_line.size()), w.first_line);
+    EXPECT_NE(call.err.find("usage: shunt-package"), std::string::npos);
+  }
+  EXPECT_EQ(f.List("out"), std::vector<std::string>{"shunt"});
+}
+
+// The package appears as an ordinary new directory would: 0777 less the
+// caller's umask, whatever mkdtemp gave the directory it was written in.
+TEST(Package, ExportedDirectoryModeFollowsTheUmask) {
+  for (mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    e2e::Fixture f;
+    f.MakeDir("out");
+    const mode_t old = umask(mask);
+    ProgramRun run =
+        RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "out"});
+    umask(old);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    ASSERT_EQ(stat(f.Path("out/shunt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
+    ASSERT_EQ(stat(f.Path("out/shunt/data/secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
   }
 }
 

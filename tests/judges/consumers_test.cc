@@ -1,0 +1,303 @@
+// The exported packages taken by their real consumers' own code: the
+// Kattis package verifier (problemtools) on the legacy layout, DOMjudge's
+// problem importer as it reads a package (followed step by step in
+// domjudge_import.py, there being no PHP here) on both Kattis layouts, and
+// CMS's task loader and score types on the CMS task, whose scores must be
+// the collector's. The consumers' files come from ../shared/tools beside
+// the source tree; a test skips, saying what is missing, where they or the
+// Python modules they need are absent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "grading/code_page.h"
+#include "standings/contest.h"
+#include "standings/result_parser.h"
+#include "standings/scoring.h"
+#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+#include "tests/support/judge_run.h"
+
+namespace {
+
+using judges_test::ProgramRun;
+using judges_test::RunProgram;
+
+// Beside the source tree; SHUNT_JUDGE_TOOLS names another place (a work
+// tree elsewhere, a copy).
+const std::string kTools = [] {
+  const char* given = std::getenv("SHUNT_JUDGE_TOOLS");
+  return given != nullptr && *given != '\0'
+             ? std::string(given)
+             : std::string(SHUNT_SOURCE_DIR "/../shared/tools");
+}();
+const std::string kPython = "/usr/bin/python3";
+const std::string kScripts = SHUNT_SOURCE_DIR "/tests/judges";
+
+bool Exists(const std::string& path) {
+  return test_files::ReadFile(path).has_value() ||
+         test_files::ListDir(path).has_value();
+}
+
+// Empty when Debian's python3 has every module, else what is missing.
+std::string MissingPython(const e2e::Fixture& f,
+                          const std::vector<std::string>& modules) {
+  if (!Exists(kPython)) return kPython + " (Debian: python3)";
+  std::string missing;
+  for (const std::string& module : modules) {
+    ProgramRun run = RunProgram(f, kPython, {"-c", "import " + module});
+    if (run.status != 0) missing += (missing.empty() ? "" : ", ") + module;
+  }
+  return missing.empty() ? "" : "Python modules " + missing;
+}
+
+// A jury directory of three tests worth 1, 2 and 2, a 1-second limit:
+// a train to shunt, one that cannot be shunted, one already in order.
+void WriteJury(e2e::Fixture& f) {
+  f.Write("jury/verseny.dat", "1\r\nSHUNT\r\n1\r\n3\r\n1\r\n1 2 2\r\n");
+  f.Write("jury/SHUNT.be1", "3\r\n3 1 2\r\n");
+  f.Write("jury/SHUNT.ki1", "B1\r\nB2\r\nK2\r\nB3\r\nK3\r\nK1\r\n");
+  f.Write("jury/SHUNT.be2", "4\r\n4 3 2 1\r\n");
+  f.Write("jury/SHUNT.ki2", "NEM\r\n");
+  f.Write("jury/SHUNT.be3", "2\r\n1 2\r\n");
+  f.Write("jury/SHUNT.ki3", "B1\r\nK1\r\nB1\r\nK1\r\n");
+}
+
+ProgramRun Export(e2e::Fixture& f, const std::vector<std::string>& options,
+                  const std::string& out) {
+  f.MakeDir(out);
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"jury", "SHUNT", out});
+  return RunProgram(f, SHUNT_PACKAGE_BINARY, args);
+}
+
+TEST(Consumers, ProblemtoolsVerifiesTheLegacyPackage) {
+  e2e::Fixture f;
+  const std::string problemtools = kTools + "/problemtools-v1.20231016";
+  if (!Exists(problemtools + "/bin/verifyproblem.sh"))
+    GTEST_SKIP() << problemtools << " is missing: the Kattis verifier is "
+                 << "not here";
+  const std::string missing =
+      MissingPython(f, {"yaml", "plasTeX", "pkg_resources"});
+  if (!missing.empty()) GTEST_SKIP() << "problemtools needs " << missing;
+  if (!Exists("/usr/bin/make") || !Exists("/usr/bin/g++"))
+    GTEST_SKIP() << "problemtools needs make and g++";
+  // It builds its support programs in place, so it runs from a copy.
+  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", problemtools, "pt"}).status, 0);
+  // The demo's tests, on which every wrong submission fails somewhere.
+  f.MakeDir("out");
+  ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
+                       {SHUNT_SOURCE_DIR "/demo/fixture/jury", "SHUNT", "out"})
+                .status,
+            0);
+
+  // Its statement check runs pdflatex with problemtools' class, which needs
+  // TeX packages beyond texlive-latex-base; without them it checks the rest,
+  // and the statement through its HTML conversion (plasTeX) alone.
+  bool latex = Exists("/usr/bin/pdflatex") && Exists("/usr/bin/kpsewhich");
+  for (const char* file :
+       {"listingsutf8.sty", "subfigure.sty", "wrapfig.sty", "xstring.sty",
+        "pgffor.sty", "ptmr8t.tfm", "ot2enc.def"}) {
+    if (!latex) break;
+    latex = RunProgram(f, "/usr/bin/kpsewhich", {file}).status == 0;
+  }
+  std::vector<std::string> args = {"pt/bin/verifyproblem.sh", "out/shunt"};
+  if (!latex) {
+    args.insert(args.end(), {"-p", "config", "validators", "graders",
+                             "generators", "data", "submissions"});
+    std::printf(
+        "[   NOTE   ] no full LaTeX for problemtools' class (Debian: "
+        "texlive-latex-extra, texlive-fonts-recommended, "
+        "texlive-lang-cyrillic): the statement is checked by problem2html "
+        "only\n");
+  }
+  ProgramRun verified = RunProgram(f, "/usr/bin/env", [&] {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "bash"};
+    env.insert(env.end(), args.begin(), args.end());
+    return env;
+  }());
+  const std::string log = verified.out + verified.err;
+  EXPECT_EQ(verified.status, 0) << log;
+  EXPECT_NE(log.find("shunt tested: 0 errors"), std::string::npos) << log;
+  for (const char* judged : {"AC submission solver.cpp (C++) OK: AC",
+                             "WA submission always_nem.cpp (C++) OK: WA",
+                             "WA submission lifo_tracks.cpp (C++) OK: WA",
+                             "WA submission two_tracks.cpp (C++) OK: WA"})
+    EXPECT_NE(log.find(judged), std::string::npos) << judged << "\n" << log;
+  if (!latex) {
+    ProgramRun html = RunProgram(
+        f, "/usr/bin/env",
+        {"PATH=/usr/bin:/bin", "PYTHONPATH=" + f.Path("pt"), kPython, "-m",
+         "problemtools.problem2html", "-q", "-m", "-d", "html", "out/shunt"});
+    EXPECT_EQ(html.status, 0) << html.out << html.err;
+    const std::string page = f.Read("html/index.html");
+    for (const char* part : {"Railway shunting", "NEM", "B1"})
+      EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(Consumers, DomjudgeTakesTheLimitsStatementValidatorAndTests) {
+  e2e::Fixture f;
+  const std::string importer =
+      kTools + "/domjudge/webapp/src/Service/ImportProblemService.php";
+  if (!Exists(importer))
+    GTEST_SKIP() << importer << " is missing: the importer followed by "
+                 << "domjudge_import.py is not here to compare with";
+  const std::string missing = MissingPython(f, {"yaml"});
+  if (!missing.empty()) GTEST_SKIP() << "the import needs " << missing;
+  WriteJury(f);
+  struct {
+    std::vector<std::string> options;
+    std::string limits;
+    std::string statement;
+  } cases[] = {
+      {{},
+       "\"memlimit\": 262144, \"name\": \"Railway shunting\", "
+       "\"outputlimit\": 65536, \"timelimit\": 1.0",
+       "problem_statement/problem.html"},
+      {{"--format", "2023-07", "--memory", "1024", "--output-limit", "8"},
+       "\"memlimit\": 1048576, \"name\": \"Railway shunting\", "
+       "\"outputlimit\": 8192, \"timelimit\": 1.0",
+       "problem.html"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    const std::string out = "out" + std::to_string(i++);
+    SCOPED_TRACE(out);
+    ASSERT_EQ(Export(f, c.options, out).status, 0);
+    ProgramRun imported = RunProgram(
+        f, kPython, {kScripts + "/domjudge_import.py", out + "/shunt"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    std::string tests;
+    for (const char* t : {"01", "02", "03"})
+      tests += std::string(", {\"name\": \"") + t + "\", \"sample\": false}";
+    EXPECT_EQ(imported.out,
+              "{\"compare\": [\"shunting_check.cpp\"], \"danger\": [], "
+              "\"group_flags\": {}, \"problem\": {" +
+                  c.limits +
+                  ", \"types\": [\"pass-fail\"]}, \"statement\": {\"file\": "
+                  "\"" +
+                  c.statement +
+                  "\", \"type\": \"html\"}, \"testcases\": [{\"name\": "
+                  "\"01\", \"sample\": true}" +
+                  tests + "], \"validation_mode\": \"" +
+                  (i == 1 ? "custom" : "default") + "\", \"warning\": []}\n");
+    // The page shown is the statement's own text.
+    const std::string page = f.Read(out + "/shunt/" + c.statement);
+    EXPECT_NE(page.find("<h1>Railway shunting</h1>"), std::string::npos);
+    EXPECT_NE(page.find("(<i>0 \u2264 N \u2264 1000</i>)"), std::string::npos)
+        << page;
+  }
+}
+
+TEST(Consumers, CmsLoadsTheTaskAndScoresAsTheCollector) {
+  e2e::Fixture f;
+  const std::string cms = kTools + "/cms";
+  if (!Exists(cms + "/cmscontrib/loaders/italy_yaml.py"))
+    GTEST_SKIP() << cms << " is missing: CMS's loader is not here";
+  const std::string missing = MissingPython(f, {"yaml", "jinja2"});
+  if (!missing.empty()) GTEST_SKIP() << "CMS's code needs " << missing;
+  WriteJury(f);
+  ProgramRun exported = Export(f, {"--cms"}, "out");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+
+  // Three contestants' answers, LF line ends as a Linux program writes.
+  struct Submission {
+    const char* name;
+    std::vector<std::string> outputs;
+  } submissions[] = {
+      {"right",
+       {f.Read("out/shunt/output/output0.txt"), "NEM\n", "B1\nK1\nB1\nK1\n"}},
+      {"nem", {"NEM\n", "NEM\n", "NEM\n"}},
+      {"mixed", {"B1\nK1\nB2\nK2\nB3\nK3\n", "B1\n", "B2\nB3\nK2\nK3\n"}},
+  };
+  std::string request = "{\"extra_args\": [\"batch\"], \"submissions\": {";
+  for (const Submission& s : submissions) {
+    request += std::string(s.name == submissions[0].name ? "" : ", ") + "\"" +
+               s.name + "\": [";
+    for (size_t t = 0; t < s.outputs.size(); ++t)
+      request += (t ? ", \"" : "\"") +
+                 e2e::ReplaceAll(s.outputs[t], "\n", "\\n") + "\"";
+    request += "]";
+  }
+  f.Write("request.json", request + "}}");
+  // The loader writes its import marks into the task directory.
+  ProgramRun loaded = RunProgram(f, kPython,
+                                 {kScripts + "/cms_import.py", cms,
+                                  f.Path("out/shunt"), f.Path("request.json")});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  const std::string& json = loaded.out;
+  for (const std::string& part : std::vector<std::string>{
+           "\"detect\": true",
+           "\"task\": {\"managers\": [\"checker\"], \"memory_limit\": "
+           "268435456, \"name\": \"shunt\", \"primary_statements\": "
+           "[\"en\"], \"score_type\": \"GroupMin\", \"score_type_parameters\": "
+           "[[1, 1], [2, 1], [2, 1]], \"statements\": [\"en\"], "
+           "\"submission_format\": [\"shunt.%l\"], \"task_type\": \"Batch\", "
+           "\"task_type_parameters\": [\"alone\", [\"\", \"\"], "
+           "\"comparator\"], \"testcases\": [\"000\", \"001\", \"002\"], "
+           "\"time_limit\": 1.0, \"title\": \"Railway shunting\"}",
+           "\"max_score\": 5.0"})
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+
+  // Each contestant graded by the grading program as the runner leaves the
+  // answers (CR LF), and scored by the collector's own scoring.
+  standings::Task task;
+  task.name = "SHUNT";
+  task.tests = 3;
+  task.rows = 1;
+  task.values = {1, 2, 2};
+  f.Write("cont/SHUNT.exe", "");
+  for (const Submission& s : submissions) {
+    SCOPED_TRACE(s.name);
+    for (int t = 1; t <= 3; ++t) {
+      std::string crlf = e2e::ReplaceAll(s.outputs[t - 1], "\n", "\r\n");
+      if (!crlf.empty() && crlf.back() != '\n') crlf += "\r\n";
+      f.Write("cont/SHUNT.ki" + std::to_string(t), crlf);
+      f.Write("cont/SHUNT.st" + std::to_string(t), e2e::TimeFile(1));
+    }
+    e2e::Run graded = f.Grade("shunt");
+    ASSERT_EQ(graded.status, 0) << graded.out;
+    standings::ParsedResult result;
+    std::string problem;
+    ASSERT_TRUE(standings::ParseResult(f.Read("cont/SHUNT.grd"), 1, 3, &result,
+                                       &problem))
+        << problem;
+    std::string expected = std::string("\"") + s.name + "\": {\"outcomes\": [";
+    for (int t = 1; t <= 3; ++t)
+      expected += std::string(t > 1 ? ", " : "") +
+                  "{\"outcome\": " + (result.Points(1, t) > 0 ? "1.0" : "0.0") +
+                  ", \"text\": \"" +
+                  testlib::ResultTextToUtf8(result.Message(1, t)) + "\"}";
+    expected +=
+        "], \"score\": " + std::to_string(standings::Score(task, result)) +
+        ".0}";
+    // Python's JSON writes letters beyond ASCII as \u escapes.
+    std::string escaped;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(expected[i]);
+      if (c < 0x80) {
+        escaped += expected[i];
+        continue;
+      }
+      uint32_t code = c >= 0xE0 ? c & 0x0F : c & 0x1F;
+      const int more = c >= 0xE0 ? 2 : 1;
+      for (int k = 0; k < more; ++k)
+        code = code << 6 | (static_cast<unsigned char>(expected[++i]) & 0x3F);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", code);
+      escaped += hex;
+    }
+    EXPECT_NE(json.find(escaped), std::string::npos) << escaped << "\n" << json;
+  }
+  EXPECT_NE(json.find("\"right\": {\"outcomes\": [{\"outcome\": 1.0, "
+                      "\"text\": \"HELYES\"}, {\"outcome\": 1.0, \"text\": "
+                      "\"HELYES\"}, {\"outcome\": 1.0, \"text\": "
+                      "\"HELYES\"}], \"score\": 5.0}"),
+            std::string::npos)
+      << json;
+}
+
+}  // namespace
