@@ -93,8 +93,13 @@ std::string Refused(int err, const char* access) {
 
 class DirCheck {
  public:
-  DirCheck(const std::string& dir, const TaskEntry& entry, Report& report)
-      : dir_(dir), prefix_(dir + "/"), entry_(entry), report_(report) {}
+  DirCheck(const std::string& dir, const TaskEntry& entry,
+           std::optional<Grader> grader, Report& report)
+      : dir_(dir),
+        prefix_(dir + "/"),
+        entry_(entry),
+        grader_(grader),
+        report_(report) {}
 
   void Run() {
     struct stat st;
@@ -287,6 +292,7 @@ class DirCheck {
                                       "u+r, or chown it to that user)");
       return;
     }
+    if (grader_ == Grader::kCompare) return;
     std::optional<std::string> bytes = ReadableBytes(out.fd, kRawLimit);
     if (!bytes) return;
     LineEnds ends = CountLineEnds(*bytes);
@@ -349,17 +355,18 @@ class DirCheck {
   const std::string dir_;
   const std::string prefix_;
   const TaskEntry& entry_;
+  const std::optional<Grader> grader_;
   Report& report_;
 };
 
 }  // namespace
 
 void CheckContestant(const std::string& dir, const TaskEntry& entry,
-                     Report& report) {
+                     std::optional<Grader> grader, Report& report) {
   std::string shown = dir;
   while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
   const int problems = report.problems(), warnings = report.warnings();
-  DirCheck(shown, entry, report).Run();
+  DirCheck(shown, entry, grader, report).Run();
   const int p = report.problems() - problems;
   const int w = report.warnings() - warnings;
   std::string summary;

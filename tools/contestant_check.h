@@ -4,6 +4,7 @@
 #ifndef TOOLS_CONTESTANT_CHECK_H_
 #define TOOLS_CONTESTANT_CHECK_H_
 
+#include <optional>
 #include <string>
 
 #include "tools/jury_check.h"
@@ -13,8 +14,10 @@ namespace verify {
 
 // Reports every finding in dir for the task's entry, then one summary line
 // for dir. Only reads: nothing in dir is created, changed or removed.
+// grader is the kind of the task's grading program: shunt-compare takes any
+// whitespace between tokens, so line ends are no finding for its task.
 void CheckContestant(const std::string& dir, const TaskEntry& entry,
-                     Report& report);
+                     std::optional<Grader> grader, Report& report);
 
 }  // namespace verify
 

@@ -60,10 +60,12 @@ constexpr char kHelp[] =
     "  missing, a link, not a regular file or not writable; time files\n"
     "  missing, links, with several links, not writable or not 8 bytes;\n"
     "  outputs that are links, have several links, are not readable or end\n"
-    "  lines with line feeds alone; result files in another letter case;\n"
-    "  temporary result files left behind. Nothing in the directories is\n"
-    "  written. One summary line per directory. Exit status 1 when anything\n"
-    "  would cost a point without the contestant's fault, 0 otherwise.\n"
+    "  lines with line feeds alone (not for a task graded by shunt-compare,\n"
+    "  which takes any whitespace between tokens); result files in another\n"
+    "  letter case; temporary result files left behind. Nothing in the\n"
+    "  directories is written. One summary line per directory. Exit status\n"
+    "  1 when anything would cost a point without the contestant's fault,\n"
+    "  0 otherwise.\n"
     "\n"
     "Exit status 2 for a wrong call.\n";
 
@@ -137,9 +139,12 @@ int main(int argc, char** argv) {
   verify::TaskEntry entry;
   bool listed = verify::CheckTaskList(dir, args[1], report, &entry);
   if (contestants) {
-    if (listed)
+    if (listed) {
+      std::optional<verify::Grader> grader =
+          verify::FindGrader(dir, entry, known);
       for (size_t i = 2; i < args.size(); ++i)
-        verify::CheckContestant(args[i], entry, report);
+        verify::CheckContestant(args[i], entry, grader, report);
+    }
     return report.problems() > 0 ? 1 : 0;
   }
   std::optional<verify::Grader> grader;

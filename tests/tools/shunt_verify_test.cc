@@ -877,6 +877,40 @@ TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
   }
 }
 
+// A contestant's output with line feeds alone: shunt-compare takes any
+// whitespace between tokens, so it is no finding for its task; a task of
+// the jury's own program may read lines, so there it is the usual warning.
+TEST(ShuntVerifyAnyTask, LineEndsOfOutputsCountOnlyWhereLinesAreRead) {
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "the jury's own program" : "shunt-compare");
+    e2e::Fixture f;
+    SumJury(f);
+    if (own) {
+      Remove(f, "jury/SUM");
+      f.Write("jury/SUM", "#!/bin/sh\n");
+      chmod(f.Path("jury/SUM").c_str(), 0755);
+    }
+    f.Write({{"cont/SUM.exe", "MZ"},
+             {"cont/SUM.st1", e2e::TimeFile(1)},
+             {"cont/SUM.st2", e2e::TimeFile(1)},
+             {"cont/SUM.st3", e2e::TimeFile(1)},
+             {"cont/SUM.ki1", "10\n"},
+             {"cont/SUM.ki2", "10\r\n"},
+             {"cont/SUM.ki3", "10\r\n"}});
+    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY,
+                          {"--compare", "bin/shunt-compare", "--contestants",
+                           "jury", "SUM", "cont"});
+    EXPECT_EQ(run.out,
+              own ? "cont/SUM.ki1: warning: lines end with line feeds alone: "
+                    "the grading program reads \"10\\x0A\" as the first "
+                    "line; the runner's text mode (its default) would have "
+                    "written CR LF\n"
+                    "cont: ready for grading (1 warning)\n"
+                  : "cont: ready for grading\n");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 // A values row shorter than the test count, end to end: the grading
 // program judges every test, and the collector counts the last one as
 // worth nothing, as shunt-verify says.
