@@ -365,7 +365,7 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
       return false;
     }
     size_t at = 0;
-    int number = 0;
+    int number = 0, records = 0, matched = 0;
     while (at < bytes.size()) {
       size_t end = bytes.find('\n', at);
       if (end == std::string::npos) end = bytes.size();
@@ -393,6 +393,7 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
         }
         t = 0;
       }
+      ++records;
       if (t < 0) continue;  // a task this contest does not collect
       auto [it, fresh] = resolved.emplace(record.contestant, std::string());
       if (fresh) it->second = Resolved(record.contestant);
@@ -402,7 +403,14 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
       if (record.test > static_cast<int>(r.runs.size())) continue;
       // The last record of a test wins: a test run again replaces it.
       r.runs[record.test - 1].record = std::move(record);
+      ++matched;
     }
+    if (records > 0 && matched == 0)
+      warnings->push_back(
+          log.path +
+          ": no record names a contestant directory given here (a relative "
+          "path in the log is taken from the current directory: run the "
+          "collector where the runner ran)");
   }
   return true;
 }

@@ -29,7 +29,8 @@ struct RunLog {
 // Reads every log and gives each test of each contestant its last record,
 // matching the log's contestant to the contestant whose directory resolves
 // to the same path, then sets every test's outcome. A line that does not
-// parse is passed over with a warning naming the file and the line.
+// parse is passed over with a warning naming the file and the line; a log
+// none of whose records names a contestant given draws a warning too.
 // Returns false, with *error set, when a log cannot be read, or when the
 // contest has several tasks and a log names none (TASK=FILE tells it).
 bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "standings/result_parser.h"
+#include "standings/run_outcome.h"
 #include "tests/support/e2e.h"
 
 namespace standings {
@@ -73,6 +74,113 @@ TEST(HtmlPage, VerdictClass) {
     EXPECT_STREQ(VerdictClass(TwoRowTask(c.v1, c.v2),
                               OneTest(c.p1, c.m1, c.p2, c.m2), 1),
                  c.cls);
+  }
+}
+
+// Each cell's colour and code: the credit where there is some (with a red
+// corner when the run ended badly), else how the run ended where it was
+// not by itself within its limits, else the grading program's verdict;
+// the time in the cell from the log, else from the time file's ticks.
+TEST(HtmlPage, CellOfEachOutcome) {
+  struct Case {
+    int16_t points;
+    std::string message;
+    RunOutcome outcome;
+    int32_t ticks, status;  // the time file
+    double cpu_seconds;     // the record's, < 0: no record
+    std::string cell;       // the cell from its class to its end
+  };
+  const std::string wrong = "HIBA: Sorrendi hiba";
+  const std::string time = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
+  const Case cases[] = {
+      {1, "HELYES", RunOutcome::kOk, 3, 0, -1,
+       "pass\" data-test=\"1\" data-outcome=\"ok\" "
+       "data-ms=\"165\"><strong>OK</strong><span class=\"ms\">165</span>"},
+      {1, "HELYES", RunOutcome::kRunError, 1, -11, 0.002,
+       "pass flag\" data-test=\"1\" data-outcome=\"run error\" "
+       "data-ms=\"2\"><strong>OK"
+       "</strong><span class=\"ms\">2</span>"},
+      {0, wrong, RunOutcome::kOk, 1, 0, 0.0124,
+       "wrong\" data-test=\"1\" data-outcome=\"ok\" "
+       "data-ms=\"12\"><strong>WA</strong>"},
+      {0, wrong, RunOutcome::kRunError, 0, -11, -1,
+       "run-error\" data-test=\"1\" data-outcome=\"run error\" "
+       "data-ms=\"0\"><strong>RE"
+       "</strong>"},
+      {0, wrong, RunOutcome::kMemoryLimit, 0, -9, 0.03,
+       "memory\" data-test=\"1\" data-outcome=\"memory limit\" "
+       "data-ms=\"30\"><strong>ML"
+       "</strong>"},
+      {0, wrong, RunOutcome::kOutputLimit, 0, -9, 0.03,
+       "output-limit\" data-test=\"1\" data-outcome=\"output limit\" "
+       "data-ms=\"30\"><strong>"
+       "OL</strong>"},
+      {0, wrong, RunOutcome::kProcessLimit, 0, -9, 0.03,
+       "processes\" data-test=\"1\" data-outcome=\"process limit\" "
+       "data-ms=\"30\"><strong>"
+       "PL</strong>"},
+      {0, wrong, RunOutcome::kCannotStart, 0, -1, 0,
+       "cannot-start\" data-test=\"1\" data-outcome=\"cannot start\" "
+       "data-ms=\"0\"><strong>"
+       "CS</strong>"},
+      {0, time, RunOutcome::kTimeLimit, 110, -9, 1.9,
+       "time\" data-test=\"1\" data-outcome=\"time limit\" "
+       "data-ms=\"1900\"><strong>TL"
+       "</strong><span class=\"ms\">1900</span>"},
+      // 999 ticks of the result file are never the time shown: 20 ticks
+      // are.
+      {0, time, RunOutcome::kTimeLimit, 20, -9, -1,
+       "time\" data-test=\"1\" data-outcome=\"time limit\" data-ms=\"1099\">"},
+      {0, "HIBA: nincs EXE \xE1llom\xE1ny!", RunOutcome::kNotRun, -1, 0, -1,
+       "no-program\" data-test=\"1\" data-outcome=\"not run\" title=\"HIBA: "
+       "nincs EXE "
+       "\xC3\xA1llom\xC3\xA1ny!&#10;run: not run&#10;time: none\">"
+       "<strong>NP</strong></td>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Contest contest;
+    Task task;
+    task.name = "SHUNT";
+    task.tests = 1;
+    task.rows = 1;
+    task.values = {1};
+    task.time_limit = 1;
+    contest.tasks = {task};
+    Contestant who;
+    who.name = "anna";
+    who.results.resize(1);
+    TaskResult& r = who.results[0];
+    r.status = ResultStatus::kOk;
+    std::string problem;
+    ASSERT_TRUE(ParseResult(e2e::OneRowResult({{c.message, 999}}), 1, 1,
+                            &r.parsed, &problem))
+        << problem;
+    r.parsed.points[0] = c.points;
+    TestRun run;
+    run.outcome = c.outcome;
+    if (c.ticks >= 0) {
+      run.has_time_file = true;
+      run.ticks = c.ticks;
+      run.status = c.status;
+    }
+    if (c.cpu_seconds >= 0) {
+      run.record = RunRecord();
+      run.record->cpu_seconds = c.cpu_seconds;
+    }
+    r.runs = {run};
+    contest.contestants = {who};
+    std::string page = FormatHtml(contest, PageInfo());
+    size_t at = page.find("<td class=\"cell ");
+    ASSERT_NE(at, std::string::npos);
+    std::string cell =
+        page.substr(at + 16, page.find("</td>", at) + 5 - at - 16);
+    // The title between data-ms and the code is the message's: left out.
+    size_t title = cell.find(" title=\"");
+    if (c.cell.find("title=") == std::string::npos &&
+        title != std::string::npos)
+      cell.erase(title, cell.find("\">", title) + 1 - title);
+    EXPECT_EQ(cell.substr(0, c.cell.size()), c.cell) << cell;
   }
 }
 

@@ -233,6 +233,16 @@ TEST(Runs, LogOfOneTaskAmongSeveral) {
                      "milliseconds",
                      "anna,SHUNT,1,1,HELYES,ok,55",
                      "anna,SUM,1,1,HELYES,run error,2"}));
+  // A log from elsewhere: its directories are none of these.
+  f.Write("other.jsonl", LogLine("\"elsewhere/anna\"", 1, "0.002", 0, 2, "2",
+                                 "null", "null", "null"));
+  o = Collect(f, {"--runs", "SHUNT=other.jsonl", "jury", "c/anna"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "shunt-standings: warning: other.jsonl: no record names a "
+            "contestant directory given here (a relative path in the log is "
+            "taken from the current directory: run the collector where the "
+            "runner ran)\n");
   o = Collect(f, {"--runs", "missing.jsonl", "jury", "c/anna"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
