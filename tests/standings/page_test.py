@@ -740,7 +740,8 @@ def check_demo(binary, root):
     log = os.path.join(root, "runs.jsonl")
     uid_base = 2200000 + (os.getpid() % 100000) * 8
     run = subprocess.run([os.path.join(build, "shunt-run"), "-j", "4",
-                          "--log", log, "--uid-base", str(uid_base), jury,
+                          "--task", "SHUNT", "--log", log, "--uid-base",
+                          str(uid_base), jury,
                           *dirs], capture_output=True, timeout=300)
     check(run.returncode == 0, "shunt-run: %r" % run.stderr)
     for d in dirs:

@@ -129,6 +129,34 @@ TEST(Runs, FromTimeFilesAlone) {
       << o.out;
 }
 
+// Time files the runner did not write (a link, a FIFO, a directory, a file
+// cut short) are no time files: the test was not run, and nothing hangs.
+TEST(Runs, TimeFilesTheRunnerDidNotWrite) {
+  e2e::Fixture f;
+  f.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "1", 5));
+  f.Write("elsewhere/SHUNT.st1", TimeFile(1));
+  f.Symlink("../../elsewhere/SHUNT.st1", "c/anna/SHUNT.st1");
+  f.MakeFifo("c/anna/SHUNT.st2");
+  f.MakeDir("c/anna/SHUNT.st3");
+  f.Write("c/anna/SHUNT.st4", std::string("\x01\x00\x00", 3));
+  f.Write("c/anna/shunt.ST5", TimeFile(2));  // letter case ignored
+  e2e::ToolRun o = Collect(f, {"--csv-tests", "t.csv", "jury", "c/anna"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "shunt-standings: warning: c/anna/SHUNT.grd: no result file; "
+            "SHUNT counts 0 for anna (grade this contestant)\n"
+            "shunt-standings: warning: c/anna/SHUNT.st4: a time file of fewer "
+            "than 8 bytes: the test counts as not run (run it again)\n");
+  EXPECT_EQ(f.Read("t.csv"),
+            Records({"contestant,task,test,points,message,outcome,"
+                     "milliseconds",
+                     "anna,SHUNT,1,,no result,not run,",
+                     "anna,SHUNT,2,,no result,not run,",
+                     "anna,SHUNT,3,,no result,not run,",
+                     "anna,SHUNT,4,,no result,not run,",
+                     "anna,SHUNT,5,,no result,ok,110"}));
+}
+
 // With the runner's log: each record matched to the contestant whose
 // directory resolves to the same path, whatever the spelling, the last
 // record of a test winning (in one file or the next), a name's bytes that
