@@ -112,4 +112,30 @@ std::optional<std::string> Utf8ToResultText(std::string_view utf8) {
   return bytes;
 }
 
+std::string Utf8ToMessageBytes(std::string_view utf8, char replacement) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t c;
+    if (!NextCodePoint(utf8, &at, &c)) {
+      bytes += replacement;
+      ++at;
+      continue;
+    }
+    char byte = replacement;
+    if (c < 0x80) {
+      byte = static_cast<char>(c);
+    } else {
+      for (int high = 0x80; high <= 0xFF; ++high) {
+        if (kHighBytes[high - 0x80] == c) {
+          byte = static_cast<char>(high);
+          break;
+        }
+      }
+    }
+    bytes += byte;
+  }
+  return bytes;
+}
+
 }  // namespace testlib

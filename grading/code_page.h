@@ -37,6 +37,12 @@ std::optional<unsigned char> CodePointToResultByte(uint32_t c);
 // included) or holds a code point no byte stands for.
 std::optional<std::string> Utf8ToResultText(std::string_view utf8);
 
+// The result-file bytes of UTF-8 text as a check's message takes it, never
+// failing: a code point a byte stands for becomes the lowest such byte (of a
+// letter both halves hold, the CP852 byte below 0xB0); any other code point,
+// and each byte that is not part of well-formed UTF-8, becomes replacement.
+std::string Utf8ToMessageBytes(std::string_view utf8, char replacement);
+
 }  // namespace testlib
 
 #endif  // GRADING_CODE_PAGE_H_

@@ -31,4 +31,6 @@ void SetMessage(int16_t row, const std::string& text) {
   Task.messages[row][CurrentTest] = text.substr(0, kMaxMessage);
 }
 
+int RowCount() { return Task.row_count; }
+
 }  // namespace testlib

@@ -8,6 +8,7 @@
 #include "grading/number_token.h"
 #include "grading/open_policy.h"
 #include "grading/stop.h"
+#include "grading/text_block.h"
 
 namespace testlib {
 
@@ -22,14 +23,14 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 
-// Makes at least one byte available at pos. Returns false at the end (the
-// size the file had when it was opened) or on a failed read (file.error then
-// holds the errno). In a file that may hold holes, only stored data is ever
-// read: a hole is passed over when skipping says its bytes would only be
-// searched for a line end or passed as blanks before a number (a hole holds
-// neither), and otherwise its zeros are made here instead of read. So a
-// contestant's sparse terabyte costs the data stored in it, not its size.
-bool Fill(TextFile& file, bool skipping = false) {
+}  // namespace
+
+// In a file that may hold holes, only stored data is ever read: a hole is
+// passed over when skipping says its bytes would only be searched for a line
+// end or passed as blanks before a number (a hole holds neither), and
+// otherwise its zeros are made here instead of read. So a contestant's sparse
+// terabyte costs the data stored in it, not its size.
+bool FillBlock(TextFile& file, bool skipping) {
   if (file.pos < file.len) return true;
   if (file.at_physical_end || file.error != 0 || file.fd < 0) return false;
   if (!file.block) {
@@ -89,6 +90,12 @@ bool Fill(TextFile& file, bool skipping = false) {
   file.offset += n;
   file.len = static_cast<size_t>(n);
   return true;
+}
+
+namespace {
+
+bool Fill(TextFile& file, bool skipping = false) {
+  return FillBlock(file, skipping);
 }
 
 // Fill, with a failed read turned into the stop.
@@ -166,7 +173,7 @@ bool ReadLineChecked(TextFile& file, std::string* line) {
 
 // Collects the next number token into buf: skips bytes at or below 0x20
 // except 0x1A, then takes at most limit bytes above 0x20.
-size_t ReadToken(TextFile& file, char* buf, size_t limit) {
+size_t ReadNumberToken(TextFile& file, char* buf, size_t limit) {
   int c;
   while ((c = Peek(file, /*skipping=*/true)) >= 0 && c <= 0x20) ++file.pos;
   size_t n = 0;
@@ -229,7 +236,7 @@ bool AtEnd(TextFile& file) { return Peek(file) < 0; }
 
 int32_t ReadInteger(TextFile& file) {
   char token[kIntegerToken];
-  size_t n = ReadToken(file, token, sizeof token);
+  size_t n = ReadNumberToken(file, token, sizeof token);
   if (n == 0) return 0;
   int64_t value;
   if (!ParseInteger(std::string_view(token, n), 32, &value))
@@ -239,7 +246,7 @@ int32_t ReadInteger(TextFile& file) {
 
 double ReadReal(TextFile& file) {
   char token[kRealToken];
-  size_t n = ReadToken(file, token, sizeof token);
+  size_t n = ReadNumberToken(file, token, sizeof token);
   if (n == 0) return 0;
   double value;
   if (!ParseReal(std::string_view(token, n), RealRange::kOldReal, &value))
