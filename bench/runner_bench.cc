@@ -1,8 +1,10 @@
 // The runner's cost a run: the same program started bare (fork, exec,
 // standard input from the test file, standard output read through a pipe)
-// and through the runner's sandbox (a fresh working directory with copies
-// of the program and the input, bubblewrap, the init, the clean-up), the
-// two taking turns. Prints the median of each and their difference.
+// and through the runner's sandbox as a contest runs it (a cgroup of its
+// own made and removed, bubblewrap with a tmpfs working directory holding
+// a copy of the program, the init, the keyring and the system call
+// filter), and through the sandbox without a cgroup, the three taking
+// turns. Prints the median of each and their differences.
 //
 //   runner_bench --init PATH --program PATH --input FILE [--runs N]
 #include <fcntl.h>
@@ -104,13 +106,26 @@ int main(int argc, char** argv) {
   }
   chmod(work, 0711);
   config.work_root = work;
+  runner::SandboxConfig bare_config = config;
+  bare_config.no_cgroup = true;
+  std::string notice;
+  for (runner::SandboxConfig* c : {&config, &bare_config}) {
+    std::string failure = runner::PrepareSandbox(c, &notice);
+    if (!failure.empty()) {
+      fprintf(stderr, "runner_bench: %s\n", failure.c_str());
+      return 1;
+    }
+  }
+  if (!config.cgroups)
+    fprintf(stderr, "runner_bench: %s; both sandboxed columns are without\n",
+            notice.c_str());
   runner::RunRequest request;
   request.uid = geteuid() == 0 ? 60000 : -1;
   request.program_fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
   request.input = input;
   request.program_name = "SHUNT.exe";
 
-  std::vector<double> bare, sandboxed;
+  std::vector<double> bare, sandboxed, uncounted;
   for (int i = 0; i < runs; ++i) {
     double t0 = Now();
     if (!RunBare(program, input)) {
@@ -120,18 +135,25 @@ int main(int argc, char** argv) {
     double t1 = Now();
     runner::RunResult result = runner::RunInSandbox(config, request);
     double t2 = Now();
-    if (!result.failure.empty()) {
-      fprintf(stderr, "runner_bench: %s\n", result.failure.c_str());
-      return 1;
+    runner::RunResult plain = runner::RunInSandbox(bare_config, request);
+    double t3 = Now();
+    for (const runner::RunResult* r : {&result, &plain}) {
+      if (!r->failure.empty()) {
+        fprintf(stderr, "runner_bench: %s\n", r->failure.c_str());
+        return 1;
+      }
     }
     bare.push_back(t1 - t0);
     sandboxed.push_back(t2 - t1);
+    uncounted.push_back(t3 - t2);
   }
   runner::RemoveTree(work);
-  double b = Median(bare) * 1000, s = Median(sandboxed) * 1000;
+  double b = Median(bare) * 1000, s = Median(sandboxed) * 1000,
+         u = Median(uncounted) * 1000;
   printf(
-      "runs %d: bare median %.3f ms, sandboxed median %.3f ms, "
-      "overhead %.3f ms a run\n",
-      runs, b, s, s - b);
+      "runs %d: bare median %.3f ms; sandboxed median %.3f ms, overhead "
+      "%.3f ms a run (target 10 ms: %s); without a cgroup %.3f ms, "
+      "overhead %.3f ms\n",
+      runs, b, s, s - b, s - b <= 10 ? "meets" : "MISSES", u, u - b);
   return 0;
 }

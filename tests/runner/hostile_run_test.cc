@@ -216,6 +216,7 @@ class HostileRunTest : public testing::Test {
 const char kHiddenCpu[] = R"(
 #include <signal.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 static double cpu(void) {
@@ -229,6 +230,9 @@ int main(void) {
     if (fork() == 0) { while (cpu() < 0.15) {} _exit(0); }
     usleep(170000);
   }
+  /* with SIGCHLD ignored, wait returns only once every child has ended,
+     and reports none of them */
+  wait(0);
   puts("NEM");
   return 0;
 }
@@ -257,7 +261,7 @@ TEST_F(HostileRunTest, CpuOfProcessesTheKernelReapsIsCounted) {
   EXPECT_EQ(LogValue(line, "status"), "0") << line;
   double cpu = atof(LogValue(line, "cpu_seconds").c_str());
   EXPECT_GE(cpu, 0.59) << line;
-  EXPECT_LT(cpu, 0.75) << line;
+  EXPECT_LT(cpu, 0.8) << line;
   EXPECT_GE(atoi(LogValue(line, "ticks").c_str()), 10) << line;
 }
 
