@@ -1,5 +1,6 @@
 #include "runner/cgroup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -175,6 +176,29 @@ void KillAndRemove(const std::string& dir, bool v2) {
   }
 }
 
+// A run's cgroups left below dir by a runner that was killed before it
+// could remove them (shunt-run.PID.*, PID no longer alive): removed, with
+// whatever is left in them.
+void RemoveStale(const std::string& dir, bool v2) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (struct dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (strncmp(name, "shunt-run.", 10) != 0) continue;
+    char* end = nullptr;
+    long pid = strtol(name + 10, &end, 10);
+    if (end == name + 10 || *end != '.' || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(dir + "/" + name);
+  }
+  closedir(d);
+  for (const std::string& outer : stale) {
+    KillAndRemove(outer + "/program", v2);
+    KillAndRemove(outer, v2);
+  }
+}
+
 }  // namespace
 
 bool FindCgroupPlace(CgroupPlace* place, std::string* why) {
@@ -192,6 +216,7 @@ bool FindCgroupPlace(CgroupPlace* place, std::string* why) {
         rmdir(probe.c_str());
         place->v2 = true;
         place->v2_dir = v2;
+        RemoveStale(v2, true);
         return true;
       }
     }
@@ -215,6 +240,9 @@ bool FindCgroupPlace(CgroupPlace* place, std::string* why) {
     }
     rmdir(probe.c_str());
   }
+  for (const std::string* dir :
+       {&place->cpuacct_dir, &place->memory_dir, &place->pids_dir})
+    RemoveStale(*dir, false);
   return true;
 }
 

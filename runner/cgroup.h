@@ -25,8 +25,9 @@ struct CgroupPlace {
 };
 
 // Finds the place from /proc/self/cgroup and the mounts, and checks that a
-// run's cgroup can be made and removed there. False, with the reason in
-// *why, when no cgroup can be made.
+// run's cgroup can be made and removed there; removes the cgroups a runner
+// that was killed left there. False, with the reason in *why, when no
+// cgroup can be made.
 bool FindCgroupPlace(CgroupPlace* place, std::string* why);
 
 struct CgroupLimits {

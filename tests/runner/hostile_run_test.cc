@@ -129,6 +129,15 @@ std::vector<std::string> LeftCgroups(pid_t pid) {
   return left;
 }
 
+// Empties dir (a killed runner leaves its temporary directory).
+void RemoveTreeUnder(const std::string& dir) {
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') runner::RemoveTree(dir + "/" + e->d_name);
+    closedir(d);
+  }
+}
+
 bool CgroupsHere() {
   runner::CgroupPlace place;
   std::string why;
@@ -731,6 +740,48 @@ TEST_F(HostileRunTest, TicksFollowTheTasksLimitAndSystemTimeCounts) {
     EXPECT_GE(ticks, c.min_ticks) << line;
     EXPECT_LE(ticks, c.max_ticks) << line;
     EXPECT_EQ(fx_.Read("burn/SHUNT.st1"), e2e::TimeFile(ticks, c.status));
+  }
+}
+
+// A runner stopped mid-run removes its runs' cgroups; one killed outright
+// cannot, and the next runner to start removes what it left.
+TEST_F(HostileRunTest, NoCgroupOutlivesTheRunner) {
+  SKIP_WITHOUT_CGROUPS();
+  MakeJury("1");
+  Compile("sleep", "#include <unistd.h>\nint main(void) { sleep(30); }");
+  for (int sig : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    std::string tmpdir = "TMPDIR=" + fx_.Path("tmp");
+    std::string runner = SHUNT_RUN_BINARY, jury = fx_.Path("jury"),
+                dir = fx_.Path("sleep"), uids = std::to_string(uid_base_);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      putenv(const_cast<char*>(tmpdir.c_str()));
+      execl(runner.c_str(), runner.c_str(), "--uid-base", uids.c_str(),
+            "--wall-limit", "2", jury.c_str(), dir.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Until the run's cgroup is there, then a little longer.
+    for (int i = 0; i < 200 && LeftCgroups(pid).empty(); ++i) usleep(10000);
+    EXPECT_FALSE(LeftCgroups(pid).empty());
+    usleep(100000);
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (sig == SIGTERM) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+      EXPECT_EQ(LeftCgroups(pid), std::vector<std::string>{});
+    }
+    // The next runner (here the tests' own look-up, as a runner's start
+    // does it) clears what a killed one left.
+    usleep(100000);
+    EXPECT_EQ(LeftCgroups(pid), std::vector<std::string>{});
+    RemoveTreeUnder(fx_.Path("tmp"));
   }
 }
 
