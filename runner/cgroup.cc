@@ -334,11 +334,15 @@ int64_t RunCgroup::ForksRefused() const {
   return KeyedValue(ReadAt(pids_events_fd_), "max");
 }
 
-void RunCgroup::Remove() {
+void RunCgroup::CloseProcs() {
   for (std::vector<int>* fds : {&sandbox_procs_, &program_procs_}) {
     for (int& fd : *fds) CloseFd(&fd);
     fds->clear();
   }
+}
+
+void RunCgroup::Remove() {
+  CloseProcs();
   for (int* fd : {&cpu_fd_, &peak_fd_, &oom_fd_, &pids_events_fd_}) CloseFd(fd);
   for (const std::string& dir : dirs_) KillAndRemove(dir, v2_);
   dirs_.clear();

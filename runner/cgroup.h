@@ -59,6 +59,8 @@ class RunCgroup {
   // before it becomes the program.
   const std::vector<int>& sandbox_procs() const { return sandbox_procs_; }
   const std::vector<int>& program_procs() const { return program_procs_; }
+  // Once bubblewrap has them: closes both sets.
+  void CloseProcs();
 
   // The program's CPU time, user and system, of every process it had.
   int64_t CpuUs() const;

@@ -83,10 +83,11 @@ std::string InitPath() {
 // the runs inherit it), or the contest is refused before anything is
 // written.
 void EnsureDescriptors(size_t contestants, int jobs) {
-  // Two a contestant; a few for each slot's sandbox and files, and for the
-  // runner's own.
+  // Two a contestant; for each slot's sandbox and files up to 32 (while it
+  // starts a sandbox: the program, the input, the pipes, the run's cgroup
+  // files and their copies for bubblewrap), and a few for the runner's own.
   rlim_t need = static_cast<rlim_t>(2 * contestants) +
-                16 * static_cast<rlim_t>(jobs > 0 ? jobs : 1) + 32;
+                32 * static_cast<rlim_t>(jobs > 0 ? jobs : 1) + 32;
   struct rlimit files;
   if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= need) return;
   if (files.rlim_max == RLIM_INFINITY || files.rlim_max >= need) {

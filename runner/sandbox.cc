@@ -755,6 +755,10 @@ RunResult RunInSandbox(const SandboxConfig& config, const RunRequest& request) {
   // once the run is over.
   result.failure = Spawn(plan, /*capture_stdout=*/true, &hold.child);
   if (!result.failure.empty()) return result;
+  // bubblewrap holds its own copies now.
+  hold.cgroup.CloseProcs();
+  CloseFd(&hold.stdin_fd);
+  CloseFd(&hold.input_fd);
 
   AnswerSink sink(config.keep_bytes, request.output_fd, config.output_bytes);
   std::string errors, report_bytes;

@@ -339,12 +339,12 @@ TEST_F(ContestantDirTest, ManyContestantsFitTheOpenFileLimitOrAreRefused) {
     dirs.push_back(dir);
     names += (names.empty() ? "" : ", ") + dir;
   }
-  // 2 x 40 + 16 + 32.
+  // 2 x 40 + 32 + 32.
   e2e::ToolRun refused = RunContest({}, dirs, "--nofile=48:48");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "shunt-run: 40 contestant directories need 128 open files, more "
-            "than the limit of 48; raise it (ulimit -n 128) or run the "
+            "shunt-run: 40 contestant directories need 144 open files, more "
+            "than the limit of 48; raise it (ulimit -n 144) or run the "
             "contest in shares, a share of the directories a run\n");
   for (const std::string& dir : dirs)
     EXPECT_EQ(fx_.List(dir), std::vector<std::string>{"SHUNT.exe"}) << dir;
