@@ -81,7 +81,16 @@ const Contestant kContestants[] = {
     {"h-no-interpreter", "#!/nonexistent/python9\nprint('NEM')\n",
      "cannot start", "null"},
     {"i-no-program", nullptr, "not run", ""},
+    // A directory name that is not UTF-8: the log writes its byte as
+    // \udce9, the collector reads it back and matches the directory.
+    {"j-b\xE9la", "#include <stdio.h>\nint main(void) { puts(\"NEM\"); }", "ok",
+     "null"},
 };
+
+// The name as the collector shows it (UTF-8).
+std::string Shown(const std::string& name) {
+  return name == "j-b\xE9la" ? "j-b\xC3\xA9la" : name;
+}
 
 TEST(Pipeline, EveryOutcomeFromARealProgram) {
   const std::string refused = SandboxRefused();
@@ -137,8 +146,9 @@ TEST(Pipeline, EveryOutcomeFromARealProgram) {
   const std::string log = f.Read("runs.jsonl");
   for (const Contestant& c : kContestants) {
     if (c.source == nullptr) continue;
-    const std::string head =
-        "{\"contestant\":\"c/" + std::string(c.name) + "\"";
+    std::string logged = c.name;
+    if (logged == "j-b\xE9la") logged = "j-b\\udce9la";
+    const std::string head = "{\"contestant\":\"c/" + logged + "\"";
     size_t at = log.find(head);
     ASSERT_NE(at, std::string::npos) << c.name << " not in\n" << log;
     std::string line = log.substr(at, log.find('\n', at) - at);
@@ -179,13 +189,16 @@ TEST(Pipeline, EveryOutcomeFromARealProgram) {
   const std::string page = f.Read("page.html");
   for (const Contestant& c : kContestants) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(rows.count(c.name), 1u) << csv;
-    const std::vector<std::string>& row = rows[c.name];
+    ASSERT_EQ(rows.count(Shown(c.name)), 1u) << csv;
+    const std::vector<std::string>& row = rows[Shown(c.name)];
     EXPECT_EQ(row[1], c.outcome) << csv;
-    // Only the right program and the one whose answer was out before it
+    // Only the right programs and the one whose answer was out before it
     // crashed scored; the grading program's verdicts stand.
     const std::string name = c.name;
-    EXPECT_EQ(row[0], name == "a-right" || name == "b-segfault" ? "1" : "0")
+    EXPECT_EQ(row[0],
+              name == "a-right" || name == "b-segfault" || name == "j-b\xE9la"
+                  ? "1"
+                  : "0")
         << csv;
     // Every run that ran has its measured time, and none is the grading
     // program's 999 ticks of a negative status.
