@@ -207,8 +207,26 @@ bool FindCgroupPlace(CgroupPlace* place, std::string* why) {
     std::string offered = ReadControl(v2 + "/cgroup.controllers");
     if (HasWord(offered, "memory") && HasWord(offered, "pids")) {
       std::string enabled = ReadControl(v2 + "/cgroup.subtree_control");
-      if (!HasWord(enabled, "memory") || !HasWord(enabled, "pids"))
-        WriteControl(v2 + "/cgroup.subtree_control", "+memory +pids");
+      if ((!HasWord(enabled, "memory") || !HasWord(enabled, "pids")) &&
+          WriteControl(v2 + "/cgroup.subtree_control", "+memory +pids") ==
+              EBUSY) {
+        // A cgroup with processes in it cannot enable controllers for the
+        // cgroups below: the runner moves into a leaf of its own first
+        // (left empty when it ends; the next runner removes it). Where
+        // other processes share its cgroup that is not enough, and it
+        // moves back.
+        std::string leaf =
+            v2 + "/shunt-run." + std::to_string(getpid()) + ".runner";
+        if (mkdir(leaf.c_str(), 0755) == 0 &&
+            WriteControl(leaf + "/cgroup.procs", "0") == 0 &&
+            WriteControl(v2 + "/cgroup.subtree_control", "+memory +pids") !=
+                0) {
+          WriteControl(v2 + "/cgroup.procs", "0");
+          rmdir(leaf.c_str());
+        } else {
+          rmdir(leaf.c_str());  // fails, as it should, once the runner is in
+        }
+      }
       enabled = ReadControl(v2 + "/cgroup.subtree_control");
       std::string probe = v2 + "/" + ProbeName();
       if (HasWord(enabled, "memory") && HasWord(enabled, "pids") &&
