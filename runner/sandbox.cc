@@ -422,8 +422,14 @@ std::string StartReason(int fd, int error) {
              "ends";
     return "its interpreter " + interpreter + " is not on this machine";
   }
+  bool elf = n >= 20 && memcmp(head, ELFMAG, SELFMAG) == 0;
+  if (elf && error == ENOENT)
+    return "an ELF program whose loader is not on this machine (built for "
+           "another system; link it statically)";
   if (error == ENOEXEC) {
-    if (n >= 20 && memcmp(head, ELFMAG, SELFMAG) == 0) {
+    if (n >= 2 && head[0] == 'M' && head[1] == 'Z')
+      return "a DOS or Windows program, not a Linux one";
+    if (elf) {
       unsigned machine = head[EI_DATA] == ELFDATA2MSB
                              ? (head[18] << 8) | head[19]
                              : head[18] | (head[19] << 8);

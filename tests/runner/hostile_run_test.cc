@@ -653,7 +653,11 @@ TEST_F(HostileRunTest, ProgramsThatCannotStartSayWhy) {
   fx_.MakeDir("arm");
   fx_.Write("arm/SHUNT.exe", elf);
   chmod(fx_.Path("arm/SHUNT.exe").c_str(), 0755);
-  Started run = Run({}, {"crlf", "nobit", "arm"});
+  fx_.MakeDir("dos");
+  fx_.Write("dos/SHUNT.exe",
+            std::string("MZ\x90\0\3\0\0\0", 8) + std::string(56, '\0'));
+  chmod(fx_.Path("dos/SHUNT.exe").c_str(), 0755);
+  Started run = Run({}, {"crlf", "nobit", "arm", "dos"});
   ASSERT_EQ(run.status, 0) << run.err;
   struct Case {
     const char* dir;
@@ -671,6 +675,9 @@ TEST_F(HostileRunTest, ProgramsThatCannotStartSayWhy) {
            Case{"arm",
                 "cannot start the program: Exec format error (an ELF program "
                 "for 64-bit ARM (aarch64), not for this machine (x86-64))"},
+           Case{"dos",
+                "cannot start the program: Exec format error (a DOS or "
+                "Windows program, not a Linux one)"},
        }) {
     std::string line = Logged(c.dir);
     EXPECT_EQ(LogValue(line, "status"), "-1") << line;
