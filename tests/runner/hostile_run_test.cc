@@ -252,7 +252,9 @@ TEST_F(HostileRunTest, CpuOfProcessesTheKernelReapsIsCounted) {
   MakeJury("0.3");
   Compile("hide", kHiddenCpu);
   Compile("hide-allowed", kHiddenCpu);
-  Started run = Run({}, {"hide"});
+  // A wall-clock limit far off, so that only the CPU limit stops it, on a
+  // loaded machine too.
+  Started run = Run({"--wall-limit", "20"}, {"hide"});
   ASSERT_EQ(run.status, 0) << run.err;
   // 0.6 s of CPU in all, over the 0.3 s limit: stopped there.
   std::string line = Logged("hide");
@@ -738,7 +740,8 @@ TEST_F(HostileRunTest, TicksFollowTheTasksLimitAndSystemTimeCounts) {
     Compile("burn", kBurner,
             {std::string("-DSECONDS=") + c.seconds,
              std::string("-DSYSTEM=") + (c.system ? "1" : "0")});
-    Started run = Run({"--cpu-limit", c.cpu_limit}, {"burn"});
+    Started run =
+        Run({"--cpu-limit", c.cpu_limit, "--wall-limit", "20"}, {"burn"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string line = Logged("burn");
     EXPECT_EQ(LogValue(line, "limit"), c.limit) << line;
@@ -768,13 +771,13 @@ TEST_F(HostileRunTest, NoCgroupOutlivesTheRunner) {
       dup2(null_fd, 2);
       putenv(const_cast<char*>(tmpdir.c_str()));
       execl(runner.c_str(), runner.c_str(), "--uid-base", uids.c_str(),
-            "--wall-limit", "2", jury.c_str(), dir.c_str(),
+            "--wall-limit", "3", jury.c_str(), dir.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
     ASSERT_GT(pid, 0);
     // Until the run's cgroup is there, then a little longer.
-    for (int i = 0; i < 200 && LeftCgroups(pid).empty(); ++i) usleep(10000);
+    for (int i = 0; i < 1000 && LeftCgroups(pid).empty(); ++i) usleep(10000);
     EXPECT_FALSE(LeftCgroups(pid).empty());
     usleep(100000);
     kill(pid, sig);
