@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "compare/compare_flags.h"
 #include "grading/file_system.h"
 #include "grading/library_texts.h"
 #include "grading/number_token.h"
@@ -581,6 +582,46 @@ std::optional<Grader> CheckProgram(const std::string& dir,
   return grader;
 }
 
+// The flag file of a task graded by shunt-compare, read as shunt-compare
+// reads it; its words, empty when there is none. For a task graded by
+// shunt a flag file is read by nothing.
+std::string CheckFlagFile(const std::string& dir, const TaskEntry& entry,
+                          std::optional<Grader> grader, Report& report) {
+  const std::string name = compare::FlagFileName(entry.name);
+  testlib::TextFile file;
+  if (!testlib::OpenText(file, dir, name, /*contestant=*/false)) return "";
+  const std::string shown = file.path.substr(file.path.rfind('/') + 1);
+  if (grader == Grader::kShunt) {
+    report.Warning(shown,
+                   "flags of shunt-compare, but shunt grades this task and "
+                   "never reads them; remove it, or link shunt-compare as "
+                   "the grading program");
+    return "";
+  }
+  if (grader != Grader::kCompare) return "";
+  std::optional<std::string> bytes = ReadableBytes(file.fd, kRawLimit);
+  if (!bytes) {
+    report.Problem(shown,
+                   "cannot be read: shunt-compare stops at it and no "
+                   "contestant gets a result file; make it a readable file "
+                   "or remove it");
+    return "";
+  }
+  compare::CompareFlags flags;
+  std::string why;
+  if (!compare::ParseCompareFlags(*bytes, &flags, &why)) {
+    report.Problem(shown, why +
+                              ": shunt-compare judges no answer and gives "
+                              "every test \"TEST ERROR: " +
+                              shown + ": ...\"; correct the flags");
+    return "";
+  }
+  std::string words;
+  for (const std::string& w : flags.words)
+    words += (words.empty() ? "" : " ") + w;
+  return words;
+}
+
 // A result file in the grading directory: the grading program was started
 // there, where no contestant's files are.
 void CheckResultFiles(const std::string& dir, const TaskEntry& entry,
@@ -854,8 +895,10 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
 
 std::optional<Grader> CheckJuryDir(const std::string& dir,
                                    const TaskEntry& entry,
-                                   const KnownGraders& known, Report& report) {
+                                   const KnownGraders& known, Report& report,
+                                   std::string* flags) {
   std::optional<Grader> grader = CheckProgram(dir, entry, known, report);
+  *flags = CheckFlagFile(dir, entry, grader, report);
   CheckResultFiles(dir, entry, report);
   for (int t = 1; t <= entry.tests; ++t) {
     if (grader == Grader::kShunt)

@@ -32,11 +32,14 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
 // task's name and which it is (compared with the known programs, the ones
 // this tool belongs to), a result file left there, each listed test's
 // files, and test files beyond the listed count. Only a task graded by
-// shunt gets its trains and answers checked. Returns the grading program's
-// kind; nullopt when there is none under the task's name.
+// shunt gets its trains and answers checked, only one graded by
+// shunt-compare its flag file (TASK.cmp: *flags receives its words). Returns
+// the grading program's kind; nullopt when there is none under the task's
+// name.
 std::optional<Grader> CheckJuryDir(const std::string& dir,
                                    const TaskEntry& entry,
-                                   const KnownGraders& known, Report& report);
+                                   const KnownGraders& known, Report& report,
+                                   std::string* flags);
 
 // The kind of the grading program under the task's name in dir, reporting
 // nothing; nullopt when there is none that can be started.

@@ -148,14 +148,17 @@ int main(int argc, char** argv) {
     return report.problems() > 0 ? 1 : 0;
   }
   std::optional<verify::Grader> grader;
-  if (listed) grader = verify::CheckJuryDir(dir, entry, known, report);
+  std::string flags;
+  if (listed) grader = verify::CheckJuryDir(dir, entry, known, report, &flags);
   if (report.problems() > 0) return 1;
   std::string graded;
-  if (grader && *grader != verify::Grader::kShunt)
-    graded = ", graded by " + verify::GraderName(*grader) +
-             (*grader == verify::Grader::kOwn
-                  ? ": only what every task shares was checked"
-                  : "");
+  if (grader == verify::Grader::kCompare)
+    graded = ", graded by shunt-compare" +
+             (flags.empty() ? std::string() : " with " + flags);
+  else if (grader == verify::Grader::kOwn)
+    graded =
+        ", graded by the jury's own program: only what every task "
+        "shares was checked";
   printf("%s: test set consistent (%s%s)\n", entry.name.c_str(),
          verify::Count(entry.tests, "test").c_str(), graded.c_str());
   return 0;

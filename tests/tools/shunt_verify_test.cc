@@ -422,6 +422,14 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
        "started by this name; link the grading program here: ln -sf "
        "{grader} jury/SHUNT\n",
        1},
+      {"flags of shunt-compare for the shunting task",
+       {{"jury/SHUNT.cmp", "float_tolerance 1e-6\r\n"}},
+       nullptr,
+       "SHUNT.cmp: warning: flags of shunt-compare, but shunt grades this "
+       "task and never reads them; remove it, or link shunt-compare as the "
+       "grading program\n" +
+           consistent,
+       0},
       {"a result file in the grading directory",
        {{"jury/SHUNT.grd", "  0\r\n 1.1 \r\n-1 \r\n"}},
        nullptr,
@@ -772,7 +780,34 @@ TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
       {"a flags file with the run bit, as a copy from a DOS disk leaves it",
        {{"jury/SUM.cmp", "float_tolerance 1e-6\n"}},
        [](e2e::Fixture& f) { chmod(f.Path("jury/SUM.cmp").c_str(), 0755); },
-       by_compare,
+       "SUM: test set consistent (3 tests, graded by shunt-compare with "
+       "float_tolerance 1e-6)\n",
+       0},
+      {"a flags file in another letter case",
+       {{"jury/sum.CMP", "case_sensitive\r\nfloat_relative_tolerance .5\r\n"}},
+       nullptr,
+       "SUM: test set consistent (3 tests, graded by shunt-compare with "
+       "case_sensitive float_relative_tolerance .5)\n",
+       0},
+      {"a flags file with a word shunt-compare does not know",
+       {{"jury/SUM.cmp", "float_tol 1e-6\r\n"}},
+       nullptr,
+       "SUM.cmp: unknown flag float_tol; the flags are case_sensitive, "
+       "space_change_sensitive, float_tolerance E, float_relative_tolerance E "
+       "and float_absolute_tolerance E: shunt-compare judges no answer and "
+       "gives every test \"TEST ERROR: SUM.cmp: ...\"; correct the flags\n",
+       1},
+      {"a tolerance without its number",
+       {{"jury/SUM.cmp", "float_tolerance\r\n"}},
+       nullptr,
+       "SUM.cmp: float_tolerance needs a real number after it: shunt-compare "
+       "judges no answer and gives every test \"TEST ERROR: SUM.cmp: ...\"; "
+       "correct the flags\n",
+       1},
+      {"a flags file for the jury's own program, which may read it",
+       {{"jury/SUM.cmp", "anything at all\r\n"}},
+       [&](e2e::Fixture& f) { replace_program(f, "#!/bin/sh\nexit 0\n"); },
+       by_own,
        0},
       {"a missing input and a missing expected output",
        {},
