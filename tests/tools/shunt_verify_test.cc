@@ -668,21 +668,29 @@ TEST(ShuntVerify, ComparesTheProgramWithTheGraderNamed) {
   EXPECT_EQ(damaged.status, 0);
 }
 
-// Both of the demo's juries: the live contest's and the graded fixture's.
+// Both of the demo's juries: the live contest's, each of its tasks with
+// its own grading program, and the graded fixture's.
 TEST(ShuntVerify, PassesTheDemoJury) {
   const struct {
     const char* source;
+    const char* task;
+    std::string grader;
     const char* out;
   } juries[] = {
-      {"jury", "SHUNT: test set consistent (12 tests)\n"},
-      {"fixture/jury", "SHUNT: test set consistent (10 tests)\n"},
+      {"jury", "SHUNT", SHUNT_BINARY,
+       "SHUNT: test set consistent (12 tests)\n"},
+      {"jury", "ATLAG", Compare(),
+       "ATLAG: test set consistent (6 tests, graded by shunt-compare with "
+       "float_tolerance 1e-6)\n"},
+      {"fixture/jury", "SHUNT", SHUNT_BINARY,
+       "SHUNT: test set consistent (10 tests)\n"},
   };
   for (const auto& jury : juries) {
-    SCOPED_TRACE(jury.source);
+    SCOPED_TRACE(std::string(jury.source) + " " + jury.task);
     e2e::Fixture f;
     CopyDemo(f, "jury", jury.source);
-    f.Symlink(SHUNT_BINARY, "jury/SHUNT");
-    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
+    f.Symlink(jury.grader, std::string("jury/") + jury.task);
+    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", jury.task});
     EXPECT_EQ(run.out, jury.out);
     EXPECT_EQ(run.status, 0);
   }

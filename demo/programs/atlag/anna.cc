@@ -1,0 +1,9 @@
+// Anna: right. The sum in 64 bits, the mean printed to nine decimals.
+#include <cstdio>
+
+int main() {
+  long long n = 0, sum = 0, a;
+  if (scanf("%lld", &n) != 1 || n <= 0) return 1;
+  for (long long i = 0; i < n && scanf("%lld", &a) == 1; ++i) sum += a;
+  printf("%.9f\n", static_cast<double>(sum) / static_cast<double>(n));
+}

@@ -1,0 +1,122 @@
+// The demo contest as the README's first command runs it: demo/run over
+// the programs this build made (--no-build), its contestants' programs
+// compiled from demo/programs, run by the runner in its sandbox, graded by
+// each task's grading program and collected. Its standings, and a few of
+// the result files behind them, are pinned.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/e2e.h"
+
+extern char** environ;
+
+namespace {
+
+struct ScriptRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts demo/run with args and this environment plus extra, from the
+// fixture's root.
+ScriptRun RunDemo(const e2e::Fixture& f, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extra) {
+  const std::string out_path = f.Path("demo-out"),
+                    err_path = f.Path("demo-err");
+  std::vector<std::string> argv = {SHUNT_SOURCE_DIR "/demo/run"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> c_argv;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  std::vector<std::string> env(extra);
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  std::vector<char*> c_env;
+  for (std::string& e : env) c_env.push_back(e.data());
+  c_env.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
+      _exit(125);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(c_argv[0], c_argv.data(), c_env.data());
+    _exit(125);
+  }
+  ScriptRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = f.Read("demo-out");
+  run.err = f.Read("demo-err");
+  return run;
+}
+
+TEST(DemoRun, EveryTaskIsRunGradedAndCollected) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the runner runs the contestants' programs as users of "
+                    "its own: run as root";
+  if (access("/usr/bin/bwrap", X_OK) != 0)
+    GTEST_SKIP() << "no bubblewrap here (Debian: apt-get install bubblewrap)";
+  if (access("/usr/bin/python3", X_OK) != 0)
+    GTEST_SKIP() << "no /usr/bin/python3 for Dora's programs";
+  e2e::Fixture f;
+  // Users of their own, apart from every other test's runs.
+  const std::string uid_base =
+      std::to_string(3100000 + (getpid() % 100000) * 8);
+  ScriptRun run = RunDemo(f, {"--no-build", SHUNT_BUILD_DIR, f.Path("demo")},
+                          {"JOBS=4", "UID_BASE=" + uid_base});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Rank  Contestant  SHUNT  ATLAG  Total\n"
+            "   1  anna           16      8     24\n"
+            "   1  dora           16      8     24\n"
+            "   3  feri           15      8     23\n"
+            "   4  emil            8      7     15\n"
+            "   5  bela            6      1      7\n"
+            "   6  cili            0      0      0\n"
+            "\n"
+            "page: " +
+                f.Path("demo/standings.html") + "\n");
+  // Emil's two decimals are off by more than the tolerance where the mean
+  // is 1.666..., and within it (relative) where it is -18610.258.
+  EXPECT_EQ(f.Read("demo/contestants/emil/ATLAG.grd"),
+            e2e::Crlf({"  1  0  1  1  1  1", " 1.1 HELYES",
+                       " 2.1 HIBA: 1. sor, 1. sz\xA2: 1.67, v\xA0rt: "
+                       "1.666666666667",
+                       " 3.1 HELYES", " 4.1 HELYES", " 5.1 HELYES",
+                       " 6.1 HELYES", "0 0 0 0 0 0 "}));
+  // Cili handed in nothing, in any task.
+  const std::string cili =
+      "  0  0  0  0  0  0\r\n 1.1 HIBA: nincs EXE \xE1llom\xE1ny!\r\n";
+  EXPECT_EQ(f.Read("demo/contestants/cili/ATLAG.grd").substr(0, cili.size()),
+            cili);
+  EXPECT_TRUE(f.Exists("demo/runs-SHUNT.jsonl"));
+  EXPECT_TRUE(f.Exists("demo/runs-ATLAG.jsonl"));
+}
+
+// The second form takes a build that is there, or says what to do.
+TEST(DemoRun, NoBuildWantsABuildThatIsThere) {
+  e2e::Fixture f;
+  ScriptRun run =
+      RunDemo(f, {"--no-build", f.Path("nowhere"), f.Path("demo")}, {});
+  EXPECT_EQ(run.err, "demo/run: no build directory " + f.Path("nowhere") +
+                         ": build the programs first\n");
+  EXPECT_EQ(run.status, 1);
+  ScriptRun usage = RunDemo(f, {"--no-build", f.Path("nowhere")}, {});
+  EXPECT_EQ(usage.err, "usage: demo/run --no-build BUILD_DIR DEMO_DIR\n");
+  EXPECT_EQ(usage.status, 2);
+}
+
+}  // namespace
