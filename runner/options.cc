@@ -94,8 +94,9 @@ is not a regular file, is not run: its TASK.kiN and TASK.stN are removed.
   --wall-limit SECONDS wall-clock backstop (default: 2 x the CPU limit
                       + 1 s); a run stopped there counts as over the limit
   --memory MIB        memory of the whole run, shared memory and the
-                      files it writes included (default 256); also the
-                      address space of each process
+                      files it writes included (default 256); each
+                      process's address space may be twice that (without
+                      a cgroup: that much)
   --processes N       processes and threads of one run (default 64);
                       more are refused, a run that reaches it is stopped
   --output-limit MIB  the program's output; more is cut and the run

@@ -446,10 +446,18 @@ std::string StartReason(int fd, int error) {
 std::vector<std::string> InitCommand(const SandboxConfig& config,
                                      const std::string& program_name,
                                      int program_cgroups) {
+  // Each process's address space. Where the cgroup counts the run's pages,
+  // that count is the limit and this only a backstop, at twice it: a
+  // program that reserves more than it touches (a runtime's heap, an array
+  // it never fills) still runs, and one that touches too much is stopped
+  // by the kernel and reported at the memory limit. Without a cgroup it is
+  // the only limit.
+  int64_t address_space =
+      config.cgroups ? 2 * config.memory_bytes : config.memory_bytes;
   std::vector<std::string> command = {
       "--cpu-ms",    std::to_string((config.cpu_us + 999) / 1000),
       "--wall-ms",   std::to_string((config.wall_us + 999) / 1000),
-      "--memory",    std::to_string(config.memory_bytes),
+      "--memory",    std::to_string(address_space),
       "--processes", std::to_string(config.processes),
       "--file-size", std::to_string(config.output_bytes)};
   if (!config.input_name.empty())

@@ -376,10 +376,17 @@ TEST_F(HostileRunTest, MemoryOfTheWholeRunIsBounded) {
   for (int k = 0; k < 3; ++k)
     Compile(kinds[k], kHiddenMemory, {"-DKIND=" + std::to_string(k)});
   Compile("score", kOomScore);
+  // Address space reserved beyond the limit but never touched: the run's
+  // pages are the limit, the address space only a backstop at twice it.
+  Compile("reserve",
+          "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+          "int main(void) { char* p = malloc(100 << 20);"
+          " if (p) memset(p, 1, 8 << 20); puts(p ? \"reserved\" : \"refused\");"
+          " return 0; }");
   // None of them holds more than a few MiB of address space at once: only
   // the run's own limit can stop them.
   Started run = Run({"-j", "3", "--memory", "64", "--scratch", "1024"},
-                    {"memfd", "shm", "tmpfs", "score"});
+                    {"memfd", "shm", "tmpfs", "score", "reserve"});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* kind : kinds) {
     std::string line = Logged(kind);
@@ -391,6 +398,7 @@ TEST_F(HostileRunTest, MemoryOfTheWholeRunIsBounded) {
         << kind;
   }
   EXPECT_EQ(fx_.Read("score/SHUNT.ki1"), "1000\r\n");
+  EXPECT_EQ(fx_.Read("reserve/SHUNT.ki1"), "reserved\r\n");
 }
 
 TEST_F(HostileRunTest, HugeSparseProgramIsNotCopied) {
