@@ -92,31 +92,54 @@ void WriteBody(OutFile& out) {
   WriteLineEnd(out);
 }
 
+// What the rename of the result file is synced through, opened before the
+// rename so that a failure to open it stops the run before anything is
+// published.
+struct DirectorySync {
+  int fd = -1;
+  // fd is a file in the directory, not the directory: the whole file system
+  // is synced (syncfs).
+  bool whole_file_system = false;
+};
+
+// Opens the current directory to be synced after the rename. A directory
+// that may be written and searched but not read cannot be opened; its file
+// system can be synced instead, through the temporary, which the rename
+// puts in place. Any other failure is the stop, with the temporary and any
+// earlier result removed.
+DirectorySync OpenDirectorySync(const Publication& pub) {
+  DirectorySync sync;
+  sync.fd = Fs().Open(".", O_RDONLY | O_DIRECTORY, 0);
+  if (sync.fd == -EACCES || sync.fd == -EPERM) {
+    sync.whole_file_system = true;
+    sync.fd = Fs().Open(pub.temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (sync.fd < 0)
+      sync.fd = Fs().Open(pub.temporary, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+  }
+  if (sync.fd < 0) Fail(pub, -sync.fd, "creating");
+  return sync;
+}
+
 // Syncs the directory that now holds the result file, so the rename
 // survives a crash. The result is published by then: a failure here is
 // reported, but never takes it back.
-void SyncDirectory(const Publication& pub) {
-  int dir = Fs().Open(".", O_RDONLY | O_DIRECTORY, 0);
-  int err;
-  if (dir == -EACCES || dir == -EPERM) {
-    // A directory that may be written and searched but not read cannot be
-    // opened to be synced; its file system can, through the file just put
-    // in it.
-    int fd = Fs().Open(pub.target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd < 0)
-      fd = Fs().Open(pub.target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd < 0) IoStop(ExitStatusForErrno(-fd), "creating " + pub.target);
-    err = Fs().SyncFileSystem(fd);
-    Fs().Close(fd);
-  } else {
-    if (dir < 0) IoStop(ExitStatusForErrno(-dir), "creating " + pub.target);
-    err = Fs().Sync(dir);
-    Fs().Close(dir);
-  }
+void SyncDirectory(const Publication& pub, DirectorySync& sync) {
+  int err = sync.whole_file_system ? Fs().SyncFileSystem(sync.fd)
+                                   : Fs().Sync(sync.fd);
+  Fs().Close(sync.fd);
+  sync.fd = -1;
   // Some file systems cannot sync a directory at all; the rename is then as
   // durable as they make anything.
   if (err < 0 && err != -EINVAL && err != -ENOTSUP)
     IoStop(ExitStatusForErrno(-err), "creating " + pub.target);
+}
+
+// Fail, with the descriptor for the directory's sync closed first.
+[[noreturn]] void FailHolding(const Publication& pub, DirectorySync& sync,
+                              int err, const std::string& place) {
+  Fs().Close(sync.fd);
+  sync.fd = -1;
+  Fail(pub, err, place);
 }
 
 }  // namespace
@@ -148,17 +171,18 @@ void WriteResultFile() {
   }
   err = Fs().Close(out.fd);
   if (err < 0) Fail(pub, -err, "closing");
+  DirectorySync sync = OpenDirectorySync(pub);
   // Every other spelling of the name goes, so exactly one result file
   // remains for the collector, whichever spelling it looks for.
   for (const std::string& other : spellings) {
     if (other == pub.target) continue;
     err = Fs().Remove(other);
-    if (err < 0 && err != -ENOENT) Fail(pub, -err, "creating");
+    if (err < 0 && err != -ENOENT) FailHolding(pub, sync, -err, "creating");
   }
   // rename replaces whatever held the name, a link included, and never
   // writes through it; a directory there refuses it (EISDIR).
   err = Fs().Rename(pub.temporary, pub.target);
-  if (err < 0) Fail(pub, -err, "creating");
+  if (err < 0) FailHolding(pub, sync, -err, "creating");
   BlockSignals(true);
   SetSignalTemporary(nullptr);
   BlockSignals(false);
@@ -168,10 +192,10 @@ void WriteResultFile() {
   // this run's verdict, would now be the result.
   FileInfo placed;
   err = Fs().StatAt(kCurrentDir, pub.target, &placed);
-  if (err < 0) Fail(pub, -err, "creating");
+  if (err < 0) FailHolding(pub, sync, -err, "creating");
   if (placed.device != written.device || placed.inode != written.inode)
-    Fail(pub, EPERM, "creating");
-  SyncDirectory(pub);
+    FailHolding(pub, sync, EPERM, "creating");
+  SyncDirectory(pub, sync);
 }
 
 void Finish() {

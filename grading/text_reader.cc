@@ -189,17 +189,24 @@ size_t ReadNumberToken(TextFile& file, char* buf, size_t limit) {
 bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
               bool contestant) {
   CloseText(file);
-  // Its size, and whether it has holes, are learnt once, from the same
-  // fstat that checks it is a regular file, so a file stored whole pays
-  // nothing per block.
   FileInfo info;
   int fd = OpenExisting(dir, name,
                         contestant ? Place::kContestant : Place::kGradingDir,
                         /*binary=*/false, &file.path, &info);
   if (fd < 0) return false;
   file.fd = fd;
-  file.size = info.size;
-  file.may_have_holes = info.may_have_holes;
+  // A contestant's file is bounded by its size when it was opened, and its
+  // holes are passed over (learnt once, from the same fstat that checks it
+  // is a regular file, so a file stored whole pays nothing per block): a
+  // process the contestant left running must not make the run read what it
+  // adds. The jury's own files are read to their real end: a file system
+  // may report a size of 0 for a file that holds data (procfs, some FUSE
+  // file systems), and a jury file read short would be graded as empty,
+  // its failing read never seen.
+  if (contestant) {
+    file.size = info.size;
+    file.may_have_holes = info.may_have_holes;
+  }
   return true;
 }
 

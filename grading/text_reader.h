@@ -30,17 +30,20 @@ struct TextFile {
   size_t pos = 0;
   size_t len = 0;
   bool at_physical_end = false;
-  // The file is read up to its size when it was opened, and no further: a
-  // process still writing it cannot make the run read what it adds.
+  // A contestant's file is read up to its size when it was opened, and no
+  // further: a process still writing it cannot make the run read what it
+  // adds. A jury file is read to its end.
   int64_t offset = 0;        // of the next byte to read from the file
-  int64_t size = INT64_MAX;  // unknown for a descriptor not from OpenText
+  int64_t size = INT64_MAX;  // INT64_MAX: read on to the end its reads find
   bool may_have_holes = false;
   int error = 0;  // errno of a failed read, 0 while none failed
 };
 
 // Opens dir+name for reading by the platform's rules (letter case ignored,
-// only regular files, no links for a contestant's file). Returns false when
-// it cannot be opened; the file is then closed.
+// only regular files, no links for a contestant's file). A contestant's
+// file is then read up to the size it had now, its holes passed over; a
+// jury file (contestant false) to the end its reads find. Returns false
+// when it cannot be opened; the file is then closed.
 bool OpenText(TextFile& file, const std::string& dir, const std::string& name,
               bool contestant);
 // Closes the file if open; its error is ignored, as for every per-test file.

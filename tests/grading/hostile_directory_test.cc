@@ -96,31 +96,64 @@ TEST(HostileDirectory, ExactlyOneResultFileRemains) {
 }
 
 // 11. A grader that is not root, in a directory it may write and search
-// but not read: every file is found by its exact name, the result is
-// published, and the directory is synced through its file system. Before,
-// the run published the result and then took it back (exit status 5).
+// but not read (for its owner alone, or for everyone): every file is found
+// by its exact name, the result is published, and the directory is synced
+// through its file system. Before, the run published the result and then
+// took it back (exit status 5).
 TEST(HostileDirectory, DirectoryThatMayNotBeReadIsStillGraded) {
   if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
+  for (mode_t mode : {0300, 0333}) {
+    SCOPED_TRACE(mode);
+    e2e::Fixture f;
+    std::vector<std::string> names = contests::LayOut(f, 2);
+    const std::string program = contests::InstallProgram(f);
+    processes::Chown(f.Path("cont"), kNobody, kNobody);
+    ASSERT_EQ(chmod(f.Path("cont").c_str(), mode), 0);
+    processes::Options options;
+    options.uid = options.gid = kNobody;
+    options.stdout_path = f.Path("stdout");
+    processes::Outcome run =
+        processes::Run(program, program, f.Path("cont"), options);
+    ASSERT_EQ(run.error, "");
+    if (run.status == 127)
+      GTEST_SKIP() << "uid " << kNobody << " cannot start " << program;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    chmod(f.Path("cont").c_str(), 0700);
+    names.push_back("SHUNT.grd");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.List("cont"), names);
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::AllRight(2));
+  }
+}
+
+// The same directory, with a umask that leaves the grader's own files
+// neither readable nor writable: the directory may not be opened for its
+// sync, nor the result file to sync its file system. The run stops before
+// the result is published and leaves neither the temporary nor a result.
+// Before, the result was published and the run stopped after it.
+TEST(HostileDirectory, NothingToSyncThroughPublishesNothing) {
+  if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   e2e::Fixture f;
-  std::vector<std::string> names = contests::LayOut(f, 2);
+  const std::vector<std::string> names = contests::LayOut(f, 2);
   const std::string program = contests::InstallProgram(f);
   processes::Chown(f.Path("cont"), kNobody, kNobody);
-  ASSERT_EQ(chmod(f.Path("cont").c_str(), 0300), 0);
+  ASSERT_EQ(chmod(f.Path("cont").c_str(), 0333), 0);
   processes::Options options;
   options.uid = options.gid = kNobody;
   options.stdout_path = f.Path("stdout");
+  // The child inherits the umask; this test's own files are made already.
+  const mode_t old_umask = umask(0777);
   processes::Outcome run =
       processes::Run(program, program, f.Path("cont"), options);
+  umask(old_umask);
   ASSERT_EQ(run.error, "");
   if (run.status == 127)
     GTEST_SKIP() << "uid " << kNobody << " cannot start " << program;
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.out, "Runtime error 005 at creating SHUNT.grd\r\n");
   chmod(f.Path("cont").c_str(), 0700);
-  names.push_back("SHUNT.grd");
-  std::sort(names.begin(), names.end());
   EXPECT_EQ(f.List("cont"), names);
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::AllRight(2));
 }
 
 // 12. A contestant's directory of many entries, its files all named in

@@ -1,15 +1,20 @@
 // The jury's files at the edges of the reader: data after a hole in a
-// sparse test input, number tokens of exactly the longest length and
-// exponent, and the largest task list entry by one count but not the other.
+// sparse test input, files whose file system reports no size, reads that
+// fail, number tokens of exactly the longest length and exponent, and the
+// largest task list entry by one count but not the other.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "tests/support/contests.h"
 #include "tests/support/e2e.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/processes.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 
@@ -39,6 +44,90 @@ TEST(JuryFileReading, TrainAfterAHoleInASparseInput) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(f.Read("cont/SHUNT.grd"),
             contests::Result({"HIBA: Sorrendi hiba"}));
+}
+
+// A jury file on a file system that reports a size of 0 for a file that
+// holds data (procfs, some FUSE file systems) is read to its end: here the
+// file is /proc/self/environ, linked into the grading directory, and the
+// program's environment is the file's text. Before, each read as empty:
+// a task list of no task, an empty train, an expected output that is not
+// "NEM".
+TEST(JuryFileReading, FileThatReportsNoSizeIsReadToItsEnd) {
+  const struct {
+    const char* file;
+    std::string text;
+    const char* answer;  // the contestant's, "" for the right moves
+  } kCases[] = {
+      {"jury/verseny.dat", "1\r\nSHUNT\r\n5\r\n1\r\n1\r\n0\r\n", ""},
+      {"jury/SHUNT.be1", "3\r\n3 1 2\r\n", ""},
+      {"jury/SHUNT.ki1", "NEM\r\n", "NEM\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    e2e::Fixture f;
+    contests::LayOut(f, 1);
+    const std::string program = contests::InstallProgram(f);
+    f.Symlink("/proc/self/environ", c.file);
+    if (*c.answer != '\0') f.Write("cont/SHUNT.ki1", c.answer);
+    processes::Options options;
+    options.stdout_path = f.Path("stdout");
+    options.environment = std::vector<std::string>{c.text};
+    processes::Outcome run =
+        processes::Run(program, program, f.Path("cont"), options);
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::AllRight(1));
+  }
+}
+
+// The same from under the library, where the file system reports 0 bytes
+// for a file: a jury file is read whole, and a jury file whose read fails
+// stops the run (before, it was never read, so its failure was no stop);
+// a contestant's output is still read only up to the size it had when it
+// was opened, so it reads as empty.
+TEST(JuryFileReading, SizeReportedAsZero) {
+  const struct {
+    const char* what;
+    const char* file;  // in the fixture; the reported path is its end
+    bool contestant;
+    bool read_fails;
+    int status;
+    const char* message;  // row 1 of test 1; nullptr: a stop, no result
+  } kCases[] = {
+      {"task list", "jury/verseny.dat", false, false, 0, verdicts::kCorrect},
+      {"test input", "jury/SHUNT.be1", false, false, 0, verdicts::kCorrect},
+      {"expected output", "jury/SHUNT.ki1", false, false, 0,
+       verdicts::kCorrect},
+      {"contestant output", "cont/SHUNT.ki1", true, false, 0,
+       verdicts::kIncomplete},
+      {"failing task list", "jury/verseny.dat", false, true, 162, nullptr},
+      {"failing test input", "jury/SHUNT.be1", false, true, 162, nullptr},
+      {"failing expected output", "jury/SHUNT.ki1", false, true, 162, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    e2e::Fixture f;
+    const std::vector<std::string> names = contests::LayOut(f, 1);
+    testlib::FaultFileSystem faults;
+    // A contestant's file is opened by its bare name, which the jury's
+    // path ends with too.
+    const std::string path =
+        c.contestant ? std::string(c.file + 5) : "/" + std::string(c.file);
+    faults.ReportSize(path, 0, /*exact=*/c.contestant);
+    if (c.read_fails)
+      faults.Fail(testlib::FaultFileSystem::Op::kRead, path, 1, EIO);
+    e2e::Run run = f.GradeInProcess(nullptr, &faults);
+    EXPECT_EQ(run.status, c.status);
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.out,
+                "Runtime error 162 at reading " + f.Path(c.file) + "\r\n");
+      EXPECT_EQ(contests::Names(f.Path("cont")), names);
+    } else {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::Result({c.message}));
+    }
+  }
 }
 
 // The time limit's token: 64 bytes are read whole, a 65th is left for the

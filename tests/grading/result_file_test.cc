@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
 #include "grading/task_record.h"
 #include "grading/testlib.h"
 #include "tests/support/e2e.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/layouts.h"
 #include "tests/support/verdicts.h"
 
@@ -254,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(ResultFile, CannotBeCreated,
                          });
 
 // Once the result is in place, a failed sync of its directory is reported
-// (the rename may not survive a crash) but never takes the result back.
+// (the rename may not survive a crash) but never takes the result back. A
+// directory that cannot be opened for its sync stops the run before the
+// result is published (result_publication_test).
 TEST(ResultFile, FailedDirectorySyncKeepsThePublishedResult) {
   const struct {
     const char* what;
@@ -262,7 +264,6 @@ TEST(ResultFile, FailedDirectorySyncKeepsThePublishedResult) {
     int err;
     const char* status;
   } kCases[] = {
-      {"directory not opened", Op::kOpen, EMFILE, "004"},
       {"failed directory sync", Op::kSync, EIO, "162"},
   };
   e2e::Fixture f;

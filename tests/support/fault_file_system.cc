@@ -12,13 +12,25 @@ void FaultFileSystem::FailExactly(Op op, const std::string& path, int nth,
   rules_.push_back(Rule{op, path, nth, err, 0, true});
 }
 
+void FaultFileSystem::FailFrom(Op op, const std::string& path_part, int nth,
+                               int err) {
+  rules_.push_back(Rule{op, path_part, nth, err, 0, false, true});
+}
+
+void FaultFileSystem::ReportSize(const std::string& path_part, int64_t size,
+                                 bool exact) {
+  sizes_.push_back(Size{path_part, size, exact});
+}
+
 FaultFileSystem::Rule* FaultFileSystem::Match(Op op, const std::string& path) {
   for (Rule& rule : rules_) {
     if (rule.op != op) continue;
     if (rule.exact ? path != rule.part
                    : path.find(rule.part) == std::string::npos)
       continue;
-    if (++rule.seen == rule.nth) return &rule;
+    ++rule.seen;
+    if (rule.seen == rule.nth || (rule.from && rule.seen > rule.nth))
+      return &rule;
   }
   return nullptr;
 }
@@ -65,6 +77,20 @@ int FaultFileSystem::Close(int fd) {
 int FaultFileSystem::Sync(int fd) {
   if (Rule* rule = Match(Op::kSync, PathOf(fd))) return -rule->err;
   return ForwardingFileSystem::Sync(fd);
+}
+
+int FaultFileSystem::Stat(int fd, FileInfo* info) {
+  int err = ForwardingFileSystem::Stat(fd, info);
+  if (err < 0) return err;
+  const std::string path = PathOf(fd);
+  for (const Size& rule : sizes_) {
+    if (rule.exact ? path != rule.part
+                   : path.find(rule.part) == std::string::npos)
+      continue;
+    info->size = rule.size;
+    info->may_have_holes = false;
+  }
+  return 0;
 }
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to) {

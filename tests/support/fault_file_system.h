@@ -3,6 +3,7 @@
 #ifndef TESTS_SUPPORT_FAULT_FILE_SYSTEM_H_
 #define TESTS_SUPPORT_FAULT_FILE_SYSTEM_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ class FaultFileSystem : public ForwardingFileSystem {
   // opened by their bare names, which the jury's paths contain too, and the
   // directory is synced as ".".
   void FailExactly(Op op, const std::string& path, int nth, int err);
+  // As Fail, but the nth call and every later one fail.
+  void FailFrom(Op op, const std::string& path_part, int nth, int err);
+  // Stat of a descriptor opened on a path that contains path_part (equals
+  // it, when exact) says the file holds size bytes and no holes, whatever
+  // it holds: as procfs and some FUSE file systems report 0 for a file that
+  // holds data.
+  void ReportSize(const std::string& path_part, int64_t size,
+                  bool exact = false);
 
   int Open(const std::string& path, int flags, unsigned mode) override;
   // Matches on the directory's path as it was opened followed by name, so
@@ -37,6 +46,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   long Write(int fd, const void* buf, size_t size) override;
   int Close(int fd) override;
   int Sync(int fd) override;
+  int Stat(int fd, FileInfo* info) override;
   int Rename(const std::string& from, const std::string& to) override;
 
  private:
@@ -47,6 +57,7 @@ class FaultFileSystem : public ForwardingFileSystem {
     int err;
     int seen = 0;
     bool exact = false;
+    bool from = false;  // every call from the nth on
   };
   // The rule that fires for this call, or nullptr.
   Rule* Match(Op op, const std::string& path);
@@ -54,6 +65,12 @@ class FaultFileSystem : public ForwardingFileSystem {
 
   std::vector<Rule> rules_;
   std::map<int, std::string> paths_;
+  struct Size {
+    std::string part;
+    int64_t size;
+    bool exact;
+  };
+  std::vector<Size> sizes_;
 };
 
 }  // namespace testlib

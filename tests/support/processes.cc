@@ -126,7 +126,15 @@ Outcome Run(const std::string& argv0, const std::string& program,
     if (traced) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(124);
     char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
-    execv(program.c_str(), args);
+    if (options.environment) {
+      std::vector<char*> env;
+      for (const std::string& entry : *options.environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+      env.push_back(nullptr);
+      execve(program.c_str(), args, env.data());
+    } else {
+      execv(program.c_str(), args);
+    }
     _exit(127);
   }
   if (options.broken_stdout) {

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace testlib {
 class FileSystem;
@@ -41,6 +43,10 @@ struct Options {
   bool broken_stdout = false;
   std::string stdout_path;
   double timeout_seconds = 20;
+  // When set, the program's whole environment, these strings in order
+  // (each as execve takes it, commonly NAME=VALUE); otherwise this
+  // process's.
+  std::optional<std::vector<std::string>> environment;
   // When set, the program is traced and this is called at every system
   // call's entry and exit until it returns true; then the program goes on
   // untraced.
