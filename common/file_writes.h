@@ -1,0 +1,58 @@
+// Writing, copying and removing files, and finding a program, the same way
+// in every program of the project. Only the operating system's own calls:
+// the judge programs a problem package carries are built from this file
+// too.
+#ifndef COMMON_FILE_WRITES_H_
+#define COMMON_FILE_WRITES_H_
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace common {
+
+// Writes bytes to path whole: to a new temporary file beside it, synced to
+// the disk, then renamed over the name, and the directory synced. A reader
+// sees the old file or the new one, never half of one, also after a crash
+// of the machine, and a link or stale file of that name is replaced rather
+// than written through. The file is regular with one link and the
+// permissions of any new file (0666 less the umask); owned by owner_uid and
+// owner_gid when owner_uid is 0 or more. Returns an empty string, or what
+// failed ("PATH: cannot be written (No space left on device)"); the
+// temporary file is gone then.
+std::string WriteWhole(const std::string& path, const std::string& bytes,
+                       int owner_uid = -1, int owner_gid = -1);
+
+// Writes bytes as the whole file at path, created or emptied (a link there
+// is followed), with no temporary and no sync: for files nobody reads while
+// they are written (a judge's feedback, a test's fixture). Returns an empty
+// string, or what failed: "PATH: cannot be written (ERROR); the directory
+// must exist and be writable" when it cannot be opened, "PATH: cannot be
+// written (ERROR)" when the bytes do not all get there.
+std::string WritePlain(const std::string& path, const std::string& bytes);
+
+// Copies the file at from to a new file to (which must not exist) with the
+// given mode, handing it to uid (and the group of that number) when uid is
+// 0 or more. A link at from is followed only when follow_link says so; a
+// link at to is never written through. Never blocks on a FIFO at from.
+// Returns an empty string, or what failed ("cannot read FROM: ERROR",
+// "cannot create TO: ERROR", "cannot write TO: ERROR", "cannot set the
+// mode of TO: ERROR", "cannot hand over TO: ERROR"); a half-made copy is
+// removed.
+std::string CopyFile(const std::string& from, const std::string& to,
+                     mode_t mode, int uid = -1, bool follow_link = true);
+
+// Removes path and everything under it. A link in it is removed, never
+// followed; a directory whose permissions were taken away is opened to its
+// owner first, so a program that closed its own directories cannot keep
+// them. What cannot be removed is left.
+void RemoveTree(const std::string& path);
+
+// The first regular, executable file of that name in the directories of
+// PATH (an empty element meaning the current directory); empty when there
+// is none or PATH is not set.
+std::string FindOnPath(const std::string& name);
+
+}  // namespace common
+
+#endif  // COMMON_FILE_WRITES_H_
