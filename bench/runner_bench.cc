@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/sandbox.h"
 
 namespace {
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   runner::SandboxConfig config;
-  config.bwrap = runner::FindOnPath("bwrap");
+  config.bwrap = common::FindOnPath("bwrap");
   config.init = init;
   char work[] = "/tmp/shunt-run-bench.XXXXXX";
   if (config.bwrap.empty() || mkdtemp(work) == nullptr) {
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     sandboxed.push_back(t2 - t1);
     uncounted.push_back(t3 - t2);
   }
-  runner::RemoveTree(work);
+  common::RemoveTree(work);
   double b = Median(bare) * 1000, s = Median(sandboxed) * 1000,
          u = Median(uncounted) * 1000;
   printf(

@@ -55,8 +55,8 @@ std::string TemporaryName(const std::string& name) {
 // on the disk. A file system that cannot sync a directory (EINVAL) keeps
 // its names by other means.
 int SyncDirectory(const std::string& dir) {
-  int fd = open(dir.empty() ? "." : dir.c_str(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd =
+      open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
   close(fd);
@@ -137,28 +137,22 @@ std::string WritePlain(const std::string& path, const std::string& bytes) {
   return err == 0 ? "" : Failed(path, err);
 }
 
-std::string CopyFile(const std::string& from, const std::string& to,
-                     mode_t mode, int uid, bool follow_link) {
-  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC |
-                                  (follow_link ? 0 : O_NOFOLLOW));
-  if (in < 0) return Why("cannot read " + from, errno);
+std::string CopyFromFd(int in, const std::string& what, const std::string& to,
+                       mode_t mode, int uid) {
   int out = open(to.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (out < 0) {
-    int err = errno;
-    close(in);
-    return Why("cannot create " + to, err);
-  }
+  if (out < 0) return Why("cannot create " + to, errno);
   std::string failure;
   char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
+  for (off_t at = 0;;) {
+    ssize_t n = pread(in, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      failure = Why("cannot read " + from, errno);
+      failure = Why("cannot read " + what, errno);
       break;
     }
     if (n == 0) break;
+    at += n;
     if (int err = WriteAll(out, buf, static_cast<size_t>(n)); err != 0) {
       failure = Why("cannot write " + to, err);
       break;
@@ -171,10 +165,19 @@ std::string CopyFile(const std::string& from, const std::string& to,
   if (failure.empty() && uid >= 0 &&
       fchown(out, static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0)
     failure = Why("cannot hand over " + to, errno);
-  close(in);
   if (close(out) != 0 && failure.empty())
     failure = Why("cannot write " + to, errno);
   if (!failure.empty()) unlink(to.c_str());
+  return failure;
+}
+
+std::string CopyFile(const std::string& from, const std::string& to,
+                     mode_t mode, int uid, bool follow_link) {
+  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC |
+                                  (follow_link ? 0 : O_NOFOLLOW));
+  if (in < 0) return Why("cannot read " + from, errno);
+  std::string failure = CopyFromFd(in, from, to, mode, uid);
+  close(in);
   return failure;
 }
 

@@ -31,14 +31,19 @@ std::string WriteWhole(const std::string& path, const std::string& bytes,
 // written (ERROR)" when the bytes do not all get there.
 std::string WritePlain(const std::string& path, const std::string& bytes);
 
-// Copies the file at from to a new file to (which must not exist) with the
-// given mode, handing it to uid (and the group of that number) when uid is
-// 0 or more. A link at from is followed only when follow_link says so; a
-// link at to is never written through. Never blocks on a FIFO at from.
-// Returns an empty string, or what failed ("cannot read FROM: ERROR",
-// "cannot create TO: ERROR", "cannot write TO: ERROR", "cannot set the
-// mode of TO: ERROR", "cannot hand over TO: ERROR"); a half-made copy is
-// removed.
+// Copies what the open descriptor in holds, from its start (its offset is
+// left as it is), to a new file to (which must not exist) with the given
+// mode, handing it to uid (and the group of that number) when uid is 0 or
+// more; what names in in the failure. A link at to is never written
+// through. Returns an empty string, or what failed ("cannot read WHAT:
+// ERROR", "cannot create TO: ERROR", "cannot write TO: ERROR", "cannot set
+// the mode of TO: ERROR", "cannot hand over TO: ERROR"); a half-made copy
+// is removed.
+std::string CopyFromFd(int in, const std::string& what, const std::string& to,
+                       mode_t mode, int uid = -1);
+
+// The same for the file at from, opened without ever blocking on a FIFO; a
+// link at from is followed only when follow_link says so.
 std::string CopyFile(const std::string& from, const std::string& to,
                      mode_t mode, int uid = -1, bool follow_link = true);
 

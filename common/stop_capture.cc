@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "grading/forwarding_file_system.h"
-#include "grading/platform.h"
+#include "grading/file_system.h"
+#include "grading/stdout_capture.h"
+#include "grading/stop.h"
 
 namespace common {
 

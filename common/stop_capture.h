@@ -60,7 +60,8 @@ std::optional<Stop> RunCapturingStopInto(T* result, const Call& call,
         bytes->assign(reinterpret_cast<const char*>(result), sizeof(T));
       },
       &reply, out);
-  if (!stop && reply.size() == sizeof(T)) memcpy(result, reply.data(), sizeof(T));
+  if (!stop && reply.size() == sizeof(T))
+    memcpy(result, reply.data(), sizeof(T));
   return stop;
 }
 

@@ -81,18 +81,21 @@ void ReadEntries(const std::string& dir, std::string* out) {
     Put(out, entry.tests);
     Put(out, entry.rows);
     const bool kept = !Refused(entry) && entry.tests > 0 && entry.rows > 0;
-    if (kept) entry.values.assign(static_cast<size_t>(entry.tests * entry.rows), 0);
+    if (kept)
+      entry.values.assign(static_cast<size_t>(entry.tests * entry.rows), 0);
     for (int i = 1; i <= entry.rows; ++i) {
       if (testlib::AtEnd(list)) break;
       for (int k = 1; k <= entry.tests; ++k) {
         int16_t v = static_cast<int16_t>(testlib::ReadInteger(list));
-        if (kept) entry.values[static_cast<size_t>((i - 1) * entry.tests + k - 1)] = v;
+        if (kept)
+          entry.values[static_cast<size_t>((i - 1) * entry.tests + k - 1)] = v;
       }
       testlib::SkipLine(list);
     }
     out->push_back(kValues);
-    PutBytes(out, std::string(reinterpret_cast<const char*>(entry.values.data()),
-                              entry.values.size() * sizeof(int16_t)));
+    PutBytes(out,
+             std::string(reinterpret_cast<const char*>(entry.values.data()),
+                         entry.values.size() * sizeof(int16_t)));
   }
 }
 

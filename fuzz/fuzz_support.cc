@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_writes.h"
 #include "grading/stop.h"
 #include "tests/support/files.h"
 
@@ -26,20 +27,8 @@ std::vector<std::string>& DirsToRemove() {
   return *dirs;
 }
 
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  for (const std::string& name : ListDir(path + "/"))
-    RemoveTree(path + "/" + name);
-  rmdir(path.c_str());
-}
-
 void RemovePrivateDirs() {
-  for (const std::string& dir : DirsToRemove()) RemoveTree(dir);
+  for (const std::string& dir : DirsToRemove()) common::RemoveTree(dir);
 }
 
 // The directory the fuzzer was started in, once InDir has been used.
@@ -83,7 +72,7 @@ void RemoveLeftovers(const std::string& base) {
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     long pid = strtol(name.c_str() + prefix.size(), nullptr, 10);
     if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      RemoveTree(base + "/" + name);
+      common::RemoveTree(base + "/" + name);
   }
 }
 
@@ -104,15 +93,8 @@ std::string PrivateDir() {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Fatal("cannot create " + path);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) Fatal("cannot write " + path);
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
+  std::string failure = common::WritePlain(path, bytes);
+  if (!failure.empty()) Fatal(failure);
 }
 
 std::string WriteSparse(const std::string& path, const std::string& head,
@@ -137,7 +119,7 @@ std::vector<std::string> ListDir(const std::string& dir) {
 }
 
 void EmptyDir(const std::string& dir) {
-  for (const std::string& name : ListDir(dir)) RemoveTree(dir + name);
+  for (const std::string& name : ListDir(dir)) common::RemoveTree(dir + name);
 }
 
 int OpenDescriptors() {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_info.h"
 #include "judges/judge_core.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  int answered = judges::AnswerHelpOrVersion(argc, argv, "shunt-cms", kUsage);
+  int answered = common::AnswerHelpOrVersion(argc, argv, "shunt-cms", kUsage);
   if (answered >= 0) return answered;
   const bool source_named =
       argc == 5 && (std::strcmp(argv[4], "batch") == 0 ||

@@ -217,37 +217,4 @@ Verdict Judge(const std::string& input_path, const std::string& answer_path,
   return verdict;
 }
 
-int AnswerHelpOrVersion(int argc, char** argv, const char* name,
-                        const char* usage) {
-  if (argc != 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", name, SHUNT_VERSION);
-    return 0;
-  }
-  return -1;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text,
-                    std::string* fault) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *fault = path + ": cannot be written (" + std::strerror(errno) +
-             "); the directory must exist and be writable";
-    return false;
-  }
-  size_t written = std::fwrite(text.data(), 1, text.size(), file);
-  int error = written == text.size() ? 0 : errno;
-  if (std::fclose(file) != 0 && error == 0) error = errno;
-  if (written != text.size() && error == 0) error = EIO;
-  if (error != 0) {
-    *fault = path + ": cannot be written (" + std::strerror(error) + ")";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace judges

@@ -96,17 +96,6 @@ struct Verdict {
 Verdict Judge(const std::string& input_path, const std::string& answer_path,
               std::FILE* output);
 
-// Answers a call of "--help" or "--version" alone: the usage, or the
-// program's name and version, on standard output; returns 0 then, and -1
-// for any other call, which the program goes on to handle.
-int AnswerHelpOrVersion(int argc, char** argv, const char* name,
-                        const char* usage);
-
-// Writes text as the whole file at path. False, with *fault naming the file,
-// when it cannot be written completely.
-bool WriteWholeFile(const std::string& path, const std::string& text,
-                    std::string* fault);
-
 }  // namespace judges
 
 #endif  // JUDGES_JUDGE_CORE_H_

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/file_writes.h"
+#include "common/program_info.h"
 #include "judges/judge_core.h"
 
 namespace {
@@ -34,7 +36,7 @@ int JudgeError(const std::string& reason) {
 
 int main(int argc, char** argv) {
   int answered =
-      judges::AnswerHelpOrVersion(argc, argv, "shunt-kattis", kUsage);
+      common::AnswerHelpOrVersion(argc, argv, "shunt-kattis", kUsage);
   if (answered >= 0) return answered;
   if (argc < 4) {
     std::fputs(kUsage, stderr);
@@ -48,10 +50,10 @@ int main(int argc, char** argv) {
   judges::Verdict verdict = judges::Judge(argv[1], argv[2], stdin);
   if (verdict.outcome == judges::Outcome::kJudgeError)
     return JudgeError(verdict.message);
-  std::string fault;
   const std::string text = verdict.message + "\n";
-  if (!judges::WriteWholeFile(feedback + "judgemessage.txt", text, &fault) ||
-      !judges::WriteWholeFile(feedback + "teammessage.txt", text, &fault))
-    return JudgeError("feedback directory " + fault);
+  std::string fault = common::WritePlain(feedback + "judgemessage.txt", text);
+  if (fault.empty())
+    fault = common::WritePlain(feedback + "teammessage.txt", text);
+  if (!fault.empty()) return JudgeError("feedback directory " + fault);
   return verdict.outcome == judges::Outcome::kCorrect ? 42 : 43;
 }

@@ -24,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_writes.h"
+#include "common/program_info.h"
+#include "common/task_entries.h"
 #include "grading/task_list.h"
 #include "grading/text_reader.h"
 #include "judges/embedded_sources.h"
@@ -85,7 +88,9 @@ const Program kPrograms[] = {
     {"output_validators/shunting_check/shunting_check.cpp",
      {"shunting_check/track_replay.h", "shunting_check/track_replay.cc",
       "grading/code_page.h", "grading/code_page.cc", "grading/number_token.h",
-      "grading/number_token.cc", "judges/judge_core.h", "judges/judge_core.cc",
+      "grading/number_token.cc", "common/file_writes.h",
+      "common/file_writes.cc", "common/program_info.h",
+      "common/program_info.cc", "judges/judge_core.h", "judges/judge_core.cc",
       "judges/kattis.cc"}},
     {"submissions/accepted/solver.cpp",
      {"tools/solver.h", "tools/solver.cc",
@@ -173,47 +178,46 @@ class Exporter {
 
 bool Exporter::Read() {
   tools::StopCapture capture;
-  testlib::TextFile list;
-  if (!testlib::OpenText(list, jury_, "verseny.dat", /*contestant=*/false)) {
+  const std::optional<common::TaskList> list = common::LoadTaskList(jury_);
+  if (!list) {
     Problem("verseny.dat",
             "missing or unreadable; JURY_DIR must be the grading directory");
     return false;
   }
-  std::string name = testlib::UpperAscii(task_);
-  auto record = std::make_unique<testlib::TaskRecord>();
-  testlib::TaskListResult found;
-  try {
-    found = testlib::ReadTaskList(list, &name, record.get());
-  } catch (const tools::Stop& stop) {
-    Problem("verseny.dat", "stops the grading program: " + stop.line);
-    return false;
+  const common::TaskLookup lookup = common::FindTask(*list, task_);
+  switch (lookup.result) {
+    case common::Lookup::kStopped:
+      Problem("verseny.dat", "stops the grading program: " + list->stop->line);
+      return false;
+    case common::Lookup::kNone:
+      Problem("verseny.dat", "no entry for task " + testlib::UpperAscii(task_));
+      return false;
+    case common::Lookup::kRefused:
+      Problem("verseny.dat",
+              lookup.entry->name + " lists more than 20 tests or 5 rows");
+      return false;
+    case common::Lookup::kFound:
+      break;
   }
-  if (found.entry == testlib::TaskListEntry::kNone) {
-    Problem("verseny.dat", "no entry for task " + name);
-    return false;
-  }
-  if (found.entry == testlib::TaskListEntry::kTooLarge) {
-    Problem("verseny.dat", found.name + " lists more than 20 tests or 5 rows");
-    return false;
-  }
-  task_ = name;
-  time_limit_ = record->time_limit;
-  row_count_ = record->row_count;
-  for (int t = 1; t <= record->test_count; ++t)
-    values_[t] = record->listed_values[1][t];
+  const common::TaskEntry& entry = *lookup.entry;
+  task_ = entry.name;
+  time_limit_ = entry.time_limit;
+  row_count_ = entry.rows;
+  for (int t = 1; t <= entry.tests; ++t)
+    values_[t] = entry.rows > 0 ? entry.Value(1, t) : 0;
   if (!(time_limit_ > 0) || !std::isfinite(time_limit_)) {
     Problem("verseny.dat",
-            name +
+            entry.name +
                 " has no positive time limit; a judge system needs one, "
                 "so give the task its limit in seconds");
     return false;
   }
-  if (record->test_count <= 0) {
-    Problem("verseny.dat", name + " lists no test");
+  if (entry.tests <= 0) {
+    Problem("verseny.dat", entry.name + " lists no test");
     return false;
   }
   bool ok = true;
-  for (int t = 1; t <= record->test_count; ++t) ok = ReadTest(t) && ok;
+  for (int t = 1; t <= entry.tests; ++t) ok = ReadTest(t) && ok;
   return ok;
 }
 
@@ -293,14 +297,13 @@ bool MakeDirs(const std::string& dir, const std::string& relative) {
 
 bool Exporter::Put(const std::string& dir, const std::string& path,
                    const std::string& text, bool executable) {
-  std::string fault;
   if (!MakeDirs(dir, path)) {
     problems_.push_back(dir + "/" + path + ": cannot create its directory (" +
                         std::strerror(errno) + ")");
     return false;
   }
   const std::string file = dir + "/" + path;
-  if (!judges::WriteWholeFile(file, text, &fault)) {
+  if (std::string fault = common::WritePlain(file, text); !fault.empty()) {
     problems_.push_back(fault);
     return false;
   }
@@ -598,25 +601,6 @@ bool Exporter::Write(const std::string& dir, const Options& options) {
                                         : WriteKattis(dir, options);
 }
 
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (struct dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 ||
-            std::strcmp(e->d_name, "..") == 0)
-          continue;
-        RemoveTree(path + "/" + e->d_name);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
 int Fail(const std::vector<std::string>& problems) {
   for (const std::string& problem : problems)
     std::fprintf(stderr, "shunt-package: %s\n", problem.c_str());
@@ -657,19 +641,19 @@ int Export(const Options& options) {
   umask(mask);
   if (chmod(temp.c_str(), 0777 & ~mask) != 0) {
     const int error = errno;
-    RemoveTree(temp);
+    common::RemoveTree(temp);
     return Fail(
         {temp + ": cannot be opened to others (" + std::strerror(error) + ")"});
   }
   bool ok = exporter.Write(temp, options);
   if (ok && rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
-    RemoveTree(temp);
+    common::RemoveTree(temp);
     return Fail(
         {target + ": cannot be created (" + std::strerror(error) + ")"});
   }
   if (!ok) {
-    RemoveTree(temp);
+    common::RemoveTree(temp);
     return Fail(exporter.problems());
   }
   std::printf("%s: %zu tests written\n", target.c_str(),
@@ -695,7 +679,7 @@ int WrongCall(const std::string& why) {
 
 int main(int argc, char** argv) {
   int answered =
-      judges::AnswerHelpOrVersion(argc, argv, "shunt-package", kUsage);
+      common::AnswerHelpOrVersion(argc, argv, "shunt-package", kUsage);
   if (answered >= 0) return answered;
   Options options;
   std::vector<std::string> operands;

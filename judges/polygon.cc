@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_writes.h"
+#include "common/program_info.h"
 #include "grading/code_page.h"
 #include "judges/judge_core.h"
 
@@ -83,8 +85,7 @@ int Report(const Result& result, const judges::Verdict& verdict,
                   "<result outcome = \"") +
                   result.outcome + "\">" + XmlText(verdict) + "</result>\n"
             : line + "\n";
-    std::string fault;
-    if (!judges::WriteWholeFile(report, text, &fault)) {
+    if (std::string fault = common::WritePlain(report, text); !fault.empty()) {
       std::fprintf(stderr, "FAIL report %s\n", fault.c_str());
       return kFail.status;
     }
@@ -97,7 +98,7 @@ int Report(const Result& result, const judges::Verdict& verdict,
 
 int main(int argc, char** argv) {
   int answered =
-      judges::AnswerHelpOrVersion(argc, argv, "shunt-polygon", kUsage);
+      common::AnswerHelpOrVersion(argc, argv, "shunt-polygon", kUsage);
   if (answered >= 0) return answered;
   if (argc < 4 || argc > 6 ||
       (argc == 6 && std::strcmp(argv[5], "-appes") != 0)) {

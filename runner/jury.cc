@@ -5,80 +5,33 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
+#include "common/task_entries.h"
 #include "grading/open_policy.h"
 #include "grading/task_list.h"
-#include "grading/task_record.h"
-#include "grading/text_reader.h"
-#include "tools/stop_capture.h"
 
 namespace runner {
 
 namespace {
 
-struct Entry {
-  testlib::TaskListEntry found = testlib::TaskListEntry::kNone;
-  std::string name;
-  double time_limit = 0;
-  int tests = 0;
-  int rows = 0;
-};
-
-// Reads dir/verseny.dat with the grading program's own reader, as the
-// grading program linked as `task` would. Returns an empty string or the
-// failure.
-std::string ReadEntry(const std::string& dir, const std::string& task,
-                      Entry* entry) {
-  testlib::TextFile list;
-  if (!testlib::OpenText(list, DirPrefix(dir), "verseny.dat",
-                         /*contestant=*/false))
-    return PathIn(dir, "verseny.dat") +
-           ": missing or unreadable; put the task list in the jury "
-           "directory";
-  std::string name = testlib::UpperAscii(task);
-  auto record = std::make_unique<testlib::TaskRecord>();
-  testlib::TaskListResult read;
-  try {
-    tools::StopCapture capture;
-    read = testlib::ReadTaskList(list, &name, record.get());
-  } catch (const tools::Stop& stop) {
-    return PathIn(dir, "verseny.dat") +
-           ": the grading program would stop on it (" + stop.line +
-           "); fix the task list";
-  }
-  entry->found = read.entry;
-  if (read.entry == testlib::TaskListEntry::kTooLarge) {
-    entry->name = read.name;
-    entry->tests = read.tests;
-    entry->rows = read.rows;
-    return "";
-  }
-  entry->name = name;
-  entry->time_limit = record->time_limit;
-  entry->tests = record->test_count;
-  entry->rows = record->row_count;
-  return "";
+// The failure of a task list the grading program would stop on.
+std::string StopFailure(const std::string& dir, const common::Stop& stop) {
+  return PathIn(dir, "verseny.dat") +
+         ": the grading program would stop on it (" + stop.line +
+         "); fix the task list";
 }
 
-// The tasks verseny.dat in dir lists, each once, upper-cased, in the
-// list's order; empty when the grading program could not read it.
-std::vector<std::string> ListedTasks(const std::string& dir) {
-  testlib::TextFile list;
-  if (!testlib::OpenText(list, DirPrefix(dir), "verseny.dat",
-                         /*contestant=*/false))
-    return {};
-  std::vector<std::string> names;
-  try {
-    tools::StopCapture capture;
-    names = testlib::ReadTaskNames(list);
-  } catch (const tools::Stop&) {
-    return {};
-  }
+// The tasks the list names, each once, upper-cased, in the list's order;
+// empty when the grading program could not read it.
+std::vector<std::string> ListedTasks(
+    const std::optional<common::TaskList>& list) {
   std::vector<std::string> tasks;
-  for (const std::string& name : names) {
-    std::string task = testlib::UpperAscii(name);
+  if (!list || list->stop) return tasks;
+  for (const common::TaskEntry& entry : list->entries) {
+    std::string task = testlib::UpperAscii(entry.name);
     if (std::find(tasks.begin(), tasks.end(), task) == tasks.end())
       tasks.push_back(task);
   }
@@ -87,8 +40,10 @@ std::vector<std::string> ListedTasks(const std::string& dir) {
 
 // The tasks of the grading programs in dir: every executable file there
 // (links followed) whose name, read as the grading program reads its own,
-// is a task of the task list.
-std::string TaskFromLink(const std::string& dir, std::string* task) {
+// is a task of the task list (none when there is no list).
+std::string TaskFromLink(const std::string& dir,
+                         const std::optional<common::TaskList>& list,
+                         std::string* task) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return "cannot read the jury directory " + dir;
   std::set<std::string> names;
@@ -98,15 +53,16 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
     if (e->d_name[0] == '.' || stat(path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
       continue;
-    names.insert(TaskFromProgramName(e->d_name));
+    names.insert(common::TaskFromProgramName(e->d_name));
   }
   closedir(d);
   std::set<std::string> tasks;
   for (const std::string& name : names) {
-    Entry entry;
-    if (ReadEntry(dir, name, &entry).empty() &&
-        entry.found != testlib::TaskListEntry::kNone)
-      tasks.insert(testlib::UpperAscii(entry.name));
+    if (!list) break;
+    common::TaskLookup lookup = common::FindTask(*list, name);
+    if (lookup.result == common::Lookup::kFound ||
+        lookup.result == common::Lookup::kRefused)
+      tasks.insert(testlib::UpperAscii(lookup.entry->name));
   }
   if (tasks.size() == 1) {
     *task = *tasks.begin();
@@ -114,7 +70,7 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
   }
   if (tasks.empty()) {
     // The hint names the task the link is missing for.
-    std::vector<std::string> listed = ListedTasks(dir);
+    std::vector<std::string> listed = ListedTasks(list);
     std::string example = listed.empty() ? "TASK" : listed.front();
     std::string link =
         "(ln -s /path/to/" +
@@ -132,9 +88,10 @@ std::string TaskFromLink(const std::string& dir, std::string* task) {
            "; link the task's grading program there under its name " + link +
            " or give --task NAME";
   }
-  std::string list;
-  for (const std::string& t : tasks) list += (list.empty() ? "" : ", ") + t;
-  return dir + ": grading programs for several tasks (" + list +
+  std::string several;
+  for (const std::string& t : tasks)
+    several += (several.empty() ? "" : ", ") + t;
+  return dir + ": grading programs for several tasks (" + several +
          "); give --task NAME";
 }
 
@@ -152,13 +109,6 @@ std::string PathIn(const std::string& dir, const std::string& name) {
   return prefix == "/" ? prefix + name : prefix + "/" + name;
 }
 
-std::string TaskFromProgramName(const std::string& name) {
-  std::string base = name;
-  if (base.size() >= 4 && base[base.size() - 4] == '.')
-    base.resize(base.size() - 4);
-  return testlib::UpperAscii(base);
-}
-
 std::string LoadJury(const std::string& dir, const std::string& task,
                      Jury* jury) {
   jury->dir = dir;
@@ -167,18 +117,24 @@ std::string LoadJury(const std::string& dir, const std::string& task,
     return dir +
            ": no such jury directory; give the directory that holds "
            "verseny.dat and the test files";
+  const std::optional<common::TaskList> list = common::LoadTaskList(dir);
   std::string name = task;
   if (name.empty()) {
-    std::string failure = TaskFromLink(dir, &name);
+    std::string failure = TaskFromLink(dir, list, &name);
     if (!failure.empty()) return failure;
   }
-  Entry entry;
-  std::string failure = ReadEntry(dir, name, &entry);
-  if (!failure.empty()) return failure;
-  if (entry.found == testlib::TaskListEntry::kNone)
+  if (!list)
+    return PathIn(dir, "verseny.dat") +
+           ": missing or unreadable; put the task list in the jury "
+           "directory";
+  const common::TaskLookup lookup = common::FindTask(*list, name);
+  if (lookup.result == common::Lookup::kStopped)
+    return StopFailure(dir, *list->stop);
+  if (lookup.result == common::Lookup::kNone)
     return PathIn(dir, "verseny.dat") + ": no entry for task " +
            testlib::UpperAscii(name) + "; add one or give the right --task";
-  if (entry.found == testlib::TaskListEntry::kTooLarge)
+  const common::TaskEntry& entry = *lookup.entry;
+  if (lookup.result == common::Lookup::kRefused)
     return PathIn(dir, "verseny.dat") + ": task " + entry.name + " lists " +
            std::to_string(entry.tests) + " tests and " +
            std::to_string(entry.rows) +

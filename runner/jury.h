@@ -30,11 +30,6 @@ std::string DirPrefix(const std::string& dir);
 // never "j//NAME".
 std::string PathIn(const std::string& dir, const std::string& name);
 
-// The task a grading program of that file name grades, as the grading
-// program derives it from its own name: a real 3-letter extension dropped,
-// ASCII letters upper-cased.
-std::string TaskFromProgramName(const std::string& name);
-
 }  // namespace runner
 
 #endif  // RUNNER_JURY_H_

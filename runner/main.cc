@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "grading/standard_descriptors.h"
 #include "grading/task_list.h"
 #include "runner/jury.h"
@@ -162,22 +163,11 @@ std::string MakeWorkRoot() {
 // directory, say) may be closed to it.
 std::string CopyInit(const std::string& init, const std::string& work_root) {
   std::string copy = work_root + "/shunt-run-init";
-  std::string failure;
-  int in = open(init.c_str(), O_RDONLY | O_CLOEXEC);
-  int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0555);
-  if (in < 0 || out < 0) failure = "cannot copy " + init + " to " + copy;
-  char buf[65536];
-  ssize_t n;
-  while (failure.empty() && (n = read(in, buf, sizeof buf)) != 0) {
-    if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n)
-      failure = "cannot copy " + init + " to " + copy + ": " + strerror(errno);
-  }
-  if (in >= 0) close(in);
-  if (out >= 0 && close(out) != 0 && failure.empty())
-    failure = "cannot copy " + init + " to " + copy + ": " + strerror(errno);
+  std::string failure = common::CopyFile(init, copy, 0555);
   if (!failure.empty()) {
-    runner::RemoveTree(work_root);
-    Fail(failure + "; set TMPDIR to a writable directory");
+    common::RemoveTree(work_root);
+    Fail("cannot copy " + init + " to " + copy + " (" + failure +
+         "); set TMPDIR to a writable directory");
   }
   return copy;
 }
@@ -335,7 +325,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  std::string bwrap = runner::FindOnPath("bwrap");
+  std::string bwrap = common::FindOnPath("bwrap");
   if (bwrap.empty())
     Fail(
         "bubblewrap (bwrap) not found on PATH; install it (Debian: apt-get "
@@ -383,7 +373,7 @@ int main(int argc, char** argv) {
   std::string notice;
   failure = runner::PrepareSandbox(&config, &notice);
   if (!failure.empty()) {
-    runner::RemoveTree(config.work_root);
+    common::RemoveTree(config.work_root);
     Fail(failure);
   }
   if (!notice.empty()) fprintf(stderr, "shunt-run: %s\n", notice.c_str());
@@ -396,13 +386,13 @@ int main(int argc, char** argv) {
   int probe_uid = geteuid() == 0 ? static_cast<int>(options.uid_base) : -1;
   failure = runner::ProbeSandbox(config, probe_uid);
   if (!failure.empty()) {
-    runner::RemoveTree(config.work_root);
+    common::RemoveTree(config.work_root);
     Fail(failure);
   }
 
   Contest contest(options, jury, std::move(contestants), config, limits, log);
   bool ok = contest.Run(options.jobs);
-  runner::RemoveTree(config.work_root);
+  common::RemoveTree(config.work_root);
   if (interrupted) {
     if (log != nullptr) fclose(log);
     fprintf(stderr,

@@ -17,10 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_writes.h"
 #include "runner/seccomp.h"
 #include "runner/text_mode.h"
 
 namespace runner {
+
+using common::CopyFile;
+using common::CopyFromFd;
 
 namespace {
 
@@ -63,39 +67,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
 void CloseFd(int* fd) {
   if (*fd >= 0) close(*fd);
   *fd = -1;
-}
-
-// Copies the jury's file at from (a link there is followed: the jury's
-// inputs may be links) to a new file to, which must not exist.
-std::string CopyFile(const std::string& from, const std::string& to,
-                     mode_t mode) {
-  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return Why("cannot read " + from, errno);
-  int out = open(to.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (out < 0) {
-    int err = errno;
-    close(in);
-    return Why("cannot create " + to, err);
-  }
-  std::string failure;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure = Why("cannot read " + from, errno);
-      break;
-    }
-    if (n == 0) break;
-    if (!WriteAll(out, buf, static_cast<size_t>(n))) {
-      failure = Why("cannot write " + to, errno);
-      break;
-    }
-  }
-  close(in);
-  close(out);
-  return failure;
 }
 
 // The stored answer as the program writes it: text mode applied, written
@@ -166,32 +137,6 @@ bool Inside(const std::string& path, const std::string& dir) {
   return path == dir ||
          (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
           path[dir.size()] == '/');
-}
-
-// Nothing changes the tree under it while this runs; a link in it is
-// removed, never followed.
-void RemoveAt(int dir_fd, const char* name) {
-  struct stat st;
-  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlinkat(dir_fd, name, 0);
-    return;
-  }
-  int fd =
-      openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    if (DIR* d = fdopendir(fd)) {
-      while (struct dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-          continue;
-        RemoveAt(dirfd(d), e->d_name);
-      }
-      closedir(d);
-    } else {
-      close(fd);
-    }
-  }
-  unlinkat(dir_fd, name, AT_REMOVEDIR);
 }
 
 std::string Octal(int mode) {
@@ -715,33 +660,11 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
   return args;
 }
 
-void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
-
 std::string ResolvedPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
   std::string resolved = real != nullptr ? real : path;
   free(real);
   return resolved;
-}
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  if (path == nullptr) return "";
-  std::string dirs = path;
-  size_t start = 0;
-  for (;;) {
-    size_t end = dirs.find(':', start);
-    std::string dir =
-        dirs.substr(start, end == std::string::npos ? end : end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
 }
 
 std::string PrepareSandbox(SandboxConfig* config, std::string* notice) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/cgroup.h"
 #include "runner/init_report.h"
 #include "runner/limit.h"
@@ -121,15 +122,14 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
                                      const Box& box,
                                      const std::vector<std::string>& command);
 
-// The first executable name on PATH; empty when there is none.
-std::string FindOnPath(const std::string& name);
-
 // path with every link resolved, as the sandbox's mounts see it; path
 // itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);
 
-// Removes path and everything under it without following links.
-void RemoveTree(const std::string& path);
+// Moved to the shared layer (common/file_writes.h); these names stay for
+// code written against them.
+using common::FindOnPath;
+using common::RemoveTree;
 
 }  // namespace runner
 

@@ -2,18 +2,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/task_entries.h"
 #include "grading/file_system.h"
 #include "grading/open_policy.h"
 #include "grading/task_list.h"
-#include "grading/task_record.h"
-#include "grading/text_reader.h"
 #include "standings/scoring.h"
-#include "tools/stop_capture.h"
 
 namespace standings {
 
@@ -37,65 +35,48 @@ bool CanNameAFile(const std::string& name) {
 bool ReadTasks(const std::string& jury_dir, std::vector<Task>* tasks,
                std::vector<std::string>* warnings, std::string* error) {
   const std::string dir = WithSlash(jury_dir);
+  const std::optional<common::TaskList> list = common::LoadTaskList(dir);
+  if (!list) {
+    *error = dir +
+             "verseny.dat: cannot be read: give the grading "
+             "directory that holds the task list";
+    return false;
+  }
   // A number in verseny.dat that does not convert stops the grading
   // program; here it is the collector's error, with the stop's own line.
-  tools::StopCapture capture;
-  try {
-    std::vector<std::string> names;
-    {
-      testlib::TextFile list;
-      if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false)) {
-        *error = dir +
-                 "verseny.dat: cannot be read: give the grading "
-                 "directory that holds the task list";
-        return false;
-      }
-      names = testlib::ReadTaskNames(list);
-    }
-    std::set<std::string> seen;
-    for (const std::string& written : names) {
-      std::string name = testlib::UpperAscii(written);
-      if (!seen.insert(name).second) continue;
-      if (!CanNameAFile(written)) {
-        warnings->push_back(dir + "verseny.dat: the task name \"" + written +
-                            "\" cannot name a grading program: left out");
-        continue;
-      }
-      // The record is large (messages of every row and test); one at a time.
-      auto record = std::make_unique<testlib::TaskRecord>();
-      testlib::TextFile list;
-      if (!testlib::OpenText(list, dir, "verseny.dat", false)) {
-        *error = dir + "verseny.dat: cannot be read a second time";
-        return false;
-      }
-      testlib::TaskListResult read =
-          testlib::ReadTaskList(list, &name, record.get());
-      if (read.entry == testlib::TaskListEntry::kTooLarge) {
-        warnings->push_back(
-            dir + "verseny.dat: task " + read.name + " lists " +
-            std::to_string(read.tests) + " tests of " +
-            std::to_string(read.rows) +
-            " rows, more than the grading program takes (20 tests, 5 "
-            "rows): left out");
-        continue;
-      }
-      Task task;
-      task.name = name;
-      task.tests = record->test_count > 0 ? record->test_count : 0;
-      task.rows = record->row_count > 0 ? record->row_count : 0;
-      task.time_limit = record->time_limit;
-      task.values.resize(static_cast<size_t>(task.rows) * task.tests);
-      for (int i = 1; i <= task.rows; ++i)
-        for (int j = 1; j <= task.tests; ++j)
-          task.values[(i - 1) * task.tests + (j - 1)] =
-              record->listed_values[i][j];
-      task.max_score = MaxScore(task);
-      tasks->push_back(std::move(task));
-    }
-  } catch (const tools::Stop& stop) {
-    *error = dir + "verseny.dat: " + stop.line +
+  if (list->stop) {
+    *error = dir + "verseny.dat: " + list->stop->line +
              ": the grading program stops on it too; mend the task list";
     return false;
+  }
+  std::set<std::string> seen;
+  for (const common::TaskEntry& listed : list->entries) {
+    const std::string& written = listed.name;
+    if (!seen.insert(testlib::UpperAscii(written)).second) continue;
+    if (!CanNameAFile(written)) {
+      warnings->push_back(dir + "verseny.dat: the task name \"" + written +
+                          "\" cannot name a grading program: left out");
+      continue;
+    }
+    const common::TaskLookup lookup = common::FindTask(*list, written);
+    const common::TaskEntry& entry = *lookup.entry;
+    if (lookup.result == common::Lookup::kRefused) {
+      warnings->push_back(
+          dir + "verseny.dat: task " + entry.name + " lists " +
+          std::to_string(entry.tests) + " tests of " +
+          std::to_string(entry.rows) +
+          " rows, more than the grading program takes (20 tests, 5 "
+          "rows): left out");
+      continue;
+    }
+    Task task;
+    task.name = entry.name;
+    task.tests = entry.tests > 0 ? entry.tests : 0;
+    task.rows = entry.rows > 0 ? entry.rows : 0;
+    task.time_limit = entry.time_limit;
+    task.values = entry.values;
+    task.max_score = MaxScore(task);
+    tasks->push_back(std::move(task));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "grading/task_list.h"
 #include "standings/contest.h"
 #include "standings/csv.h"
@@ -22,7 +23,6 @@
 #include "standings/shown_text.h"
 #include "standings/table.h"
 #include "tools/stop_capture.h"
-#include "tools/whole_file.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void Say(const std::string& text) {
 // Writes bytes to path whole, so a reader never sees half a page.
 bool WriteWhole(const std::string& path, const std::string& bytes,
                 std::string* error) {
-  std::string failure = tools::WriteFileWhole(path, bytes);
+  std::string failure = common::WriteWhole(path, bytes);
   if (failure.empty()) return true;
   *error = failure + ": choose a file in a writable directory";
   return false;

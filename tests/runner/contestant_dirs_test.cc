@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/log.h"
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
@@ -39,7 +40,7 @@ std::string Suffix(int test) {
 class ContestantDirTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (runner::FindOnPath("bwrap").empty())
+    if (common::FindOnPath("bwrap").empty())
       GTEST_SKIP() << "bubblewrap (bwrap) is not installed";
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
 
@@ -18,7 +19,7 @@ const char kTwoTasks[] =
     "2\r\nTOLAT\r\n1\r\n1\r\n1\r\n1\r\nSHUNT\r\n1\r\n1\r\n1\r\n1\r\n";
 
 TEST(JuryHintTest, HintsNameTheTaskAndWellFormedPaths) {
-  if (runner::FindOnPath("bwrap").empty())
+  if (common::FindOnPath("bwrap").empty())
     GTEST_SKIP() << "bubblewrap (bwrap) is not installed";
   struct Case {
     std::string what;

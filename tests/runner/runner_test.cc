@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/log.h"
 #include "runner/sandbox.h"
 #include "runner/text_mode.h"
@@ -158,7 +159,7 @@ std::vector<LogEntry> ParseLog(const std::string& text) {
 // so, where it is not empty.
 const std::string& SandboxRefused() {
   static const std::string reason = [] {
-    std::string bwrap = runner::FindOnPath("bwrap");
+    std::string bwrap = common::FindOnPath("bwrap");
     if (bwrap.empty())
       return std::string("bubblewrap (bwrap) is not installed");
     Process p = Start({bwrap, "--unshare-all", "--unshare-user", "--ro-bind",

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/file_writes.h"
 #include "grading/file_system.h"
 #include "grading/start_up.h"
 #include "grading/stdout_capture.h"
@@ -33,25 +34,6 @@ namespace {
 void MakeParents(const std::string& path) {
   for (size_t i = 1; i < path.size(); ++i)
     if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
-}
-
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    chmod(path.c_str(), 0700);
-    if (DIR* d = opendir(path.c_str())) {
-      while (struct dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-          continue;
-        RemoveTree(path + "/" + e->d_name);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
 }
 
 // The end of an in-process run, thrown by the exit handler so the test
@@ -83,7 +65,7 @@ Fixture::Fixture() {
   mkdir(Path("cont").c_str(), 0777);
 }
 
-Fixture::~Fixture() { RemoveTree(root_); }
+Fixture::~Fixture() { common::RemoveTree(root_); }
 
 std::string Fixture::Path(const std::string& relative) const {
   return root_ + "/" + relative;
@@ -92,16 +74,10 @@ std::string Fixture::Path(const std::string& relative) const {
 void Fixture::Write(const std::string& relative, const std::string& bytes) {
   std::string path = Path(relative);
   MakeParents(path);
+  // A link or FIFO of that name is replaced, not written through.
   unlink(path.c_str());
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) throw std::runtime_error("cannot write " + path);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) throw std::runtime_error("cannot write " + path);
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
+  std::string failure = common::WritePlain(path, bytes);
+  if (!failure.empty()) throw std::runtime_error(failure);
 }
 
 void Fixture::Write(const std::vector<File>& files) {
