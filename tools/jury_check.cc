@@ -406,9 +406,8 @@ void CheckTestFiles(const std::string& dir, const std::string& task, int t,
     const char* missing;
     const char* what;
   } files[] = {
-      {task + ".be" + suffix, "TEST ERROR: Test input not found",
-       "the test's input"},
-      {task + ".ki" + suffix, "TEST ERROR: Test output not found",
+      {task + ".be" + suffix, testlib::kNoTestInputVerdict, "the test's input"},
+      {task + ".ki" + suffix, testlib::kNoTestOutputVerdict,
        "the test's expected output"},
   };
   for (const auto& file : files) {
