@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,12 +29,14 @@
 #include "common/file_writes.h"
 #include "common/program_info.h"
 #include "common/task_entries.h"
+#include "compare/compare_flags.h"
 #include "grading/task_list.h"
 #include "grading/text_reader.h"
 #include "judges/embedded_sources.h"
 #include "judges/judge_core.h"
 #include "judges/statement.h"
 #include "shunting_check/train.h"
+#include "tools/grader_kind.h"
 #include "tools/solver.h"
 #include "tools/stop_capture.h"
 
@@ -58,6 +62,11 @@ grading directory: verseny.dat and the task's .be/.ki files.
                            64, the runner's)
   --help                   this text
   --version                the version
+
+A task graded by shunt-compare (a flag file TASK.cmp, or the grading
+program JURY_DIR/TASK a link to shunt-compare or a copy of it) is
+exported for the judge's own token comparison with the task's flags, its
+answers the jury's expected outputs; CMS has no such comparison.
 
 The time limit is the task's own from verseny.dat. Exit 0 when written; 1,
 with every problem listed on standard error, when the test set cannot be
@@ -159,6 +168,9 @@ class Exporter {
     problems_.push_back(jury_ + file + ": " + what);
   }
   bool ReadTest(int t);
+  bool ReadCompareTest(int t);
+  bool FindKind();
+  bool WriteCompareKattis(const std::string& dir, const Options& options);
   bool Put(const std::string& dir, const std::string& path,
            const std::string& text, bool executable = false);
   bool WriteKattis(const std::string& dir, const Options& options);
@@ -169,6 +181,9 @@ class Exporter {
 
   std::string jury_;
   std::string task_;  // the task list's spelling once it is read
+  // Graded by shunt-compare, with these flags, rather than by shunt.
+  bool compare_ = false;
+  compare::CompareFlags flags_;
   double time_limit_ = 0;
   int row_count_ = 0;
   int16_t values_[testlib::kMaxTests + 1] = {};  // row 1's, by test
@@ -216,9 +231,107 @@ bool Exporter::Read() {
     Problem("verseny.dat", entry.name + " lists no test");
     return false;
   }
+  if (!FindKind()) return false;
   bool ok = true;
-  for (int t = 1; t <= entry.tests; ++t) ok = ReadTest(t) && ok;
+  for (int t = 1; t <= entry.tests; ++t)
+    ok = (compare_ ? ReadCompareTest(t) : ReadTest(t)) && ok;
   return ok;
+}
+
+// The path of a program beside this one.
+std::string Beside(const std::string& name) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  const std::string here(self, static_cast<size_t>(n));
+  return here.substr(0, here.rfind('/') + 1) + name;
+}
+
+// A task with a flag file, or whose grading program in the jury directory
+// is shunt-compare (a link to it or a copy), is compared token by token;
+// any other is the shunting task, as it has always been exported.
+bool Exporter::FindKind() {
+  std::string error;
+  switch (compare::LoadCompareFlags(jury_, task_, &flags_, &error)) {
+    case compare::FlagFile::kRead:
+      compare_ = true;
+      return true;
+    case compare::FlagFile::kBad:
+      problems_.push_back(error);
+      return false;
+    case compare::FlagFile::kAbsent:
+      break;
+  }
+  verify::KnownGraders known;
+  known.compare = Beside("shunt-compare");
+  const verify::Identified grader =
+      verify::IdentifyGrader(jury_ + task_, known);
+  compare_ = !grader.unreadable && !grader.damaged &&
+             grader.grader == verify::Grader::kCompare;
+  return true;
+}
+
+// The bytes of a jury file, found as the grading program finds it: the
+// exact name, else the first in byte order equal to it ignoring letter
+// case. nullopt when there is none or it cannot be read.
+std::optional<std::string> ReadJuryFile(const std::string& dir,
+                                        const std::string& name) {
+  std::string path = dir + name;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    path.clear();
+    std::vector<std::string> matches;
+    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+      while (struct dirent* e = readdir(d))
+        if (testlib::UpperAscii(e->d_name) == testlib::UpperAscii(name))
+          matches.push_back(e->d_name);
+      closedir(d);
+    }
+    if (matches.empty()) return std::nullopt;
+    std::sort(matches.begin(), matches.end());
+    path = dir + matches.front();
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  char buf[1 << 16];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
+    bytes.append(buf, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+// Text as a Linux program reads and writes it: each CR LF as LF.
+std::string LfLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      out += text[i];
+  return out;
+}
+
+bool Exporter::ReadCompareTest(int t) {
+  const char suffix = testlib::kTestSuffixes[t - 1];
+  const std::string input_name = task_ + ".be" + suffix;
+  const std::string expected_name = task_ + ".ki" + suffix;
+  std::optional<std::string> input = ReadJuryFile(jury_, input_name);
+  std::optional<std::string> expected = ReadJuryFile(jury_, expected_name);
+  if (!input) Problem(input_name, "missing or unreadable");
+  if (!expected) Problem(expected_name, "missing or unreadable");
+  if (!input || !expected) return false;
+  Test test;
+  test.number = t;
+  // shunt-compare reads a CR LF as the LF it stands for, and 0x1A as a byte
+  // like any other; so does the default validator once the CRs are gone.
+  test.input = LfLineEnds(*input);
+  test.answer = LfLineEnds(*expected);
+  test.cars = static_cast<int32_t>(test.input.size());
+  tests_.push_back(std::move(test));
+  return true;
 }
 
 bool Exporter::ReadTest(int t) {
@@ -422,6 +535,7 @@ std::string Exporter::Uuid() const {
 }
 
 bool Exporter::WriteKattis(const std::string& dir, const Options& options) {
+  if (compare_) return WriteCompareKattis(dir, options);
   const bool current = options.layout == Layout::k2023;
   const std::string limit = Decimal(time_limit_);
   const std::string memory = std::to_string(options.memory_mib);
@@ -501,7 +615,176 @@ bool HasInterpreter(const std::string& elf) {
   return false;
 }
 
+// A C++ string literal of any bytes, in pieces of a line each.
+std::string CppLiteral(const std::string& bytes) {
+  std::string out = "\"";
+  size_t line = 0;
+  for (unsigned char c : bytes) {
+    if (line >= 72) {
+      out += "\"\n    \"";
+      line = 0;
+    }
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+      out += static_cast<char>(c);
+      line += 1;
+    } else {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      out += octal;
+      line += 4;
+    }
+  }
+  return out + "\"";
+}
+
+// The accepted submission of a task this package has no solution of: the
+// jury's expected output for each test input, found by the input.
+std::string AnswerTableProgram(const std::string& task,
+                               const std::vector<Test>& tests) {
+  std::string out =
+      "// Written by shunt-package for the task " + task +
+      ": not a solution, but the jury's\n"
+      "// expected output for each test input, so that the package has an\n"
+      "// accepted submission to judge with. Put the jury's solution here.\n"
+      "#include <cstdio>\n#include <string>\n\n"
+      "struct Test {\n  const char* input;\n  size_t input_size;\n"
+      "  const char* answer;\n  size_t answer_size;\n};\n\n"
+      "const Test kTests[] = {\n";
+  for (const Test& test : tests)
+    out += "    {" + CppLiteral(test.input) + ",\n     " +
+           std::to_string(test.input.size()) + ", " + CppLiteral(test.answer) +
+           ",\n     " + std::to_string(test.answer.size()) + "},\n";
+  out +=
+      "};\n\n"
+      "int main() {\n"
+      "  std::string input;\n"
+      "  char buf[1 << 16];\n"
+      "  size_t got;\n"
+      "  while ((got = std::fread(buf, 1, sizeof buf, stdin)) > 0)\n"
+      "    input.append(buf, got);\n"
+      "  for (const Test& test : kTests)\n"
+      "    if (input == std::string(test.input, test.input_size)) {\n"
+      "      std::fwrite(test.answer, 1, test.answer_size, stdout);\n"
+      "      return 0;\n"
+      "    }\n"
+      "  return 1;\n"
+      "}\n";
+  return out;
+}
+
+constexpr char kTextValidator[] =
+    "// Written by shunt-package: the inputs of this task are in the jury's\n"
+    "// own format, which the package does not know, so this validator\n"
+    "// checks only what the package makes of every input: LF line ends, no\n"
+    "// carriage return, no NUL byte. Put the jury's validator here.\n"
+    "#include <cstdio>\n\n"
+    "int main() {\n"
+    "  int c;\n"
+    "  while ((c = std::getchar()) != EOF)\n"
+    "    if (c == '\\r' || c == 0) return 43;\n"
+    "  return 42;\n"
+    "}\n";
+
+bool Exporter::WriteCompareKattis(const std::string& dir,
+                                  const Options& options) {
+  const bool current = options.layout == Layout::k2023;
+  const std::string limit = Decimal(time_limit_);
+  std::string flags;
+  for (const std::string& word : flags_.words)
+    flags += (flags.empty() ? "" : " ") + word;
+  std::string yaml = "# Written by shunt-package from the task " + task_ +
+                     " (" + std::to_string(tests_.size()) +
+                     " tests), graded by shunt-compare.\n";
+  const std::string limits =
+      "  memory: " + std::to_string(options.memory_mib) +
+      "\n  output: " + std::to_string(options.output_mib) + "\n";
+  if (current) {
+    yaml += "problem_format_version: 2023-07-draft\nname: " + task_ +
+            "\nuuid: " + Uuid() + "\nlimits:\n  time_limit: " + limit + "\n" +
+            limits;
+  } else {
+    yaml += "# The grading directory allows " + limit +
+            " s a run: DOMjudge reads it from .timelimit\n"
+            "# and domjudge-problem.ini; the Kattis tools derive their own.\n"
+            "name: " +
+            task_ + "\nvalidation: default\n" +
+            (flags.empty() ? "" : "validator_flags: " + Quoted(flags) + "\n") +
+            "limits:\n" + limits;
+  }
+  // What the comparison minds, in words.
+  std::string rules =
+      "The answer is compared with the jury's expected "
+      "output token by token, ";
+  rules +=
+      flags_.case_sensitive ? "letter case counting" : "ignoring letter case";
+  if (flags_.space_change_sensitive)
+    rules += ", and the whitespace between the tokens must be the same";
+  if (flags_.UsesFloats()) {
+    rules +=
+        ". Where the jury's token is a number, the answer's must be a "
+        "number within ";
+    if (flags_.float_absolute_tolerance >= 0)
+      rules += Decimal(flags_.float_absolute_tolerance) + " of it";
+    if (flags_.float_absolute_tolerance >= 0 &&
+        flags_.float_relative_tolerance >= 0)
+      rules += ", or ";
+    if (flags_.float_relative_tolerance >= 0)
+      rules += Decimal(flags_.float_relative_tolerance) + " times its size";
+  }
+  const std::string tex =
+      "\\problemname{" + task_ + "}\n\nThe tests of the task " + task_ +
+      ", written from its grading directory, with the jury's expected "
+      "outputs as the answers. The task's own statement is the jury's; put "
+      "it here in place of this text.\n\n\\section*{Input}\nAs the task's "
+      "statement describes it.\n\n\\section*{Output}\nAs the task's "
+      "statement describes it. " +
+      rules + ".\n";
+  std::string fault;
+  auto blocks = judges::ParseStatement(tex, &fault);
+  if (!blocks) {
+    problems_.push_back(fault);
+    return false;
+  }
+  const std::string html = judges::StatementHtml(*blocks);
+  const std::string statement_dir =
+      current ? "statement/" : "problem_statement/";
+  if (!Put(dir, "problem.yaml", yaml) ||
+      !Put(dir, "domjudge-problem.ini", "timelimit = " + limit + "\n") ||
+      !Put(dir, statement_dir + "problem.en.tex", tex) ||
+      !Put(dir,
+           current ? "statement/problem.en.html"
+                   : "problem_statement/problem.html",
+           html) ||
+      !Put(dir, current ? "problem.html" : ".timelimit",
+           current ? html : limit + "\n") ||
+      !PutTests(dir) ||
+      !Put(dir, "input_validators/text/text.cpp", kTextValidator) ||
+      !Put(dir, "submissions/accepted/expected_outputs.cpp",
+           AnswerTableProgram(task_, tests_)))
+    return false;
+  // The current layout passes the flags per test group.
+  if (current && !flags_.words.empty()) {
+    std::string args = "output_validator_args: [";
+    for (size_t i = 0; i < flags_.words.size(); ++i)
+      args += (i ? ", " : "") + Quoted(flags_.words[i]);
+    args += "]\n";
+    if (!Put(dir, "data/sample/test_group.yaml", args) ||
+        !Put(dir, "data/secret/test_group.yaml", args))
+      return false;
+  }
+  return true;
+}
+
 bool Exporter::WriteCms(const std::string& dir, const Options& options) {
+  if (compare_) {
+    // CMS's own comparison (white-diff) minds letter case and knows no
+    // tolerance, so it would judge such a task otherwise.
+    problems_.push_back(
+        jury_ + task_ +
+        ": graded by shunt-compare, whose comparison CMS has no checker for; "
+        "export the task as a Kattis package instead");
+    return false;
+  }
   if (row_count_ < 1) {
     problems_.push_back(jury_ + "verseny.dat: " + task_ +
                         " lists no row of test values; CMS scores each "

@@ -138,6 +138,115 @@ TEST(Consumers, ProblemtoolsVerifiesTheLegacyPackage) {
   }
 }
 
+// A task graded by shunt-compare: the verifier passes its package, and
+// the verifier's own default validator, given the task's flags, agrees
+// with shunt-compare on every answer of a table, each answer stored as the
+// runner stores it for shunt-compare (CR LF) and as a Linux program wrote
+// it for the validator (LF).
+TEST(Consumers, ProblemtoolsDefaultValidatorAgreesWithShuntCompare) {
+  e2e::Fixture f;
+  const std::string problemtools = kTools + "/problemtools-v1.20231016";
+  if (!Exists(problemtools + "/bin/verifyproblem.sh"))
+    GTEST_SKIP() << problemtools << " is missing: the Kattis verifier is "
+                 << "not here";
+  const std::string missing =
+      MissingPython(f, {"yaml", "plasTeX", "pkg_resources"});
+  if (!missing.empty()) GTEST_SKIP() << "problemtools needs " << missing;
+  if (!Exists("/usr/bin/make") || !Exists("/usr/bin/g++"))
+    GTEST_SKIP() << "problemtools needs make and g++";
+  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", problemtools, "pt"}).status, 0);
+  ProgramRun made = RunProgram(f, "/usr/bin/make",
+                               {"-s", "-C", "pt/support/default_validator"});
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  const std::string validator = f.Path(
+      "pt/support/default_validator/"
+      "default_validator");
+
+  f.Write("jury/verseny.dat", "1\r\nSUM\r\n1\r\n2\r\n1\r\n1 1\r\n");
+  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
+  f.Write("jury/SUM.ki1", "3\r\n");
+  f.Write("jury/SUM.be2", "3\r\n1.5 2 3\r\n");
+  f.Write("jury/SUM.ki2", "6.5\r\n");
+  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\n");
+  f.MakeDir("out");
+  ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury", "SUM", "out"}).status,
+            0);
+  ProgramRun verified = RunProgram(
+      f, "/usr/bin/env",
+      {"PATH=/usr/bin:/bin", "bash", "pt/bin/verifyproblem.sh", "out/sum", "-p",
+       "config", "validators", "graders", "generators", "data", "submissions"});
+  const std::string log = verified.out + verified.err;
+  EXPECT_EQ(verified.status, 0) << log;
+  EXPECT_NE(log.find("sum tested: 0 errors"), std::string::npos) << log;
+  EXPECT_NE(log.find("AC submission expected_outputs.cpp (C++) OK: AC"),
+            std::string::npos)
+      << log;
+
+  struct {
+    std::string flags, answer, output;
+  } cases[] = {
+      {"", "Yes\n", "yes\n"},
+      {"", "1 2\n", "1   2\n\n"},
+      {"", "1 2\n", "1 2 3\n"},
+      {"", "1 2\n", "1\n"},
+      {"", "abc\n", "abd\n"},
+      {"", "3\n", "3.0\n"},
+      {"", "3\n", ""},
+      {"case_sensitive", "Yes\n", "yes\n"},
+      {"case_sensitive", "Yes\n", "Yes\n"},
+      {"space_change_sensitive", "1 2\n", "1  2\n"},
+      {"space_change_sensitive", "1 2\n", "1 2\n"},
+      {"space_change_sensitive", "1 2\n", "1 2\n\n"},
+      {"float_tolerance 1e-6", "6.5\n", "6.5000001\n"},
+      {"float_tolerance 1e-6", "6.5\n", "6.6\n"},
+      {"float_tolerance 1e-6", "6.5\n", "abc\n"},
+      {"float_tolerance 1e-6", "2\n", "2.0000000001\n"},
+      {"float_relative_tolerance 0.01", "100\n", "100.9\n"},
+      {"float_relative_tolerance 0.01", "100\n", "102\n"},
+      {"float_absolute_tolerance 0.5", "x 1\n", "X 1.4\n"},
+      {"float_absolute_tolerance 0.5", "x 1\n", "x 1.6\n"},
+  };
+  f.Write("cont/T.exe", "");
+  f.Write("cont/T.st1", e2e::TimeFile(1));
+  f.Write("j/verseny.dat", "1\r\nT\r\n1\r\n1\r\n1\r\n1\r\n");
+  f.Write("j/T.be1", "0\r\n");
+  f.Symlink(SHUNT_COMPARE_BINARY, "j/T");
+  f.MakeDir("fb");
+  f.Write("in", "0\n");
+  int agreed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags + " | " + test_files::Escape(c.answer) + " | " +
+                 test_files::Escape(c.output));
+    f.Write("ans", c.answer);
+    f.Write("team", c.output);
+    std::vector<std::string> args = {"in", "ans", "fb/"};
+    for (size_t at = 0; at < c.flags.size();) {
+      size_t end = c.flags.find(' ', at);
+      if (end == std::string::npos) end = c.flags.size();
+      args.push_back(c.flags.substr(at, end - at));
+      at = end + 1;
+    }
+    ProgramRun kattis = RunProgram(f, validator, args, "team");
+    ASSERT_TRUE(kattis.status == 42 || kattis.status == 43)
+        << kattis.status << kattis.err;
+
+    f.Write("j/T.ki1", e2e::ReplaceAll(c.answer, "\n", "\r\n"));
+    f.Write("j/T.cmp", c.flags + "\r\n");
+    f.Write("cont/T.ki1", e2e::ReplaceAll(c.output, "\n", "\r\n"));
+    e2e::Run graded = f.Exec(f.Path("j/T"), f.Path("j/T"), "cont");
+    ASSERT_EQ(graded.status, 0) << graded.out;
+    standings::ParsedResult result;
+    std::string problem;
+    ASSERT_TRUE(
+        standings::ParseResult(f.Read("cont/T.grd"), 1, 1, &result, &problem))
+        << problem;
+    EXPECT_EQ(result.Points(1, 1) > 0, kattis.status == 42)
+        << testlib::ResultTextToUtf8(result.Message(1, 1));
+    agreed += (result.Points(1, 1) > 0) == (kattis.status == 42);
+  }
+  EXPECT_EQ(agreed, static_cast<int>(std::size(cases)));
+}
+
 TEST(Consumers, DomjudgeTakesTheLimitsStatementValidatorAndTests) {
   e2e::Fixture f;
   const std::string importer =
@@ -189,6 +298,40 @@ TEST(Consumers, DomjudgeTakesTheLimitsStatementValidatorAndTests) {
     EXPECT_NE(page.find("<h1>Railway shunting</h1>"), std::string::npos);
     EXPECT_NE(page.find("(<i>0 \u2264 N \u2264 1000</i>)"), std::string::npos)
         << page;
+  }
+
+  // A task graded by shunt-compare: DOMjudge's own compare with the flags
+  // (legacy validator_flags). Of the 2023-07 layout it reads the flags
+  // only from a key that layout does not define (output_validator_flags),
+  // so there it compares without them.
+  f.Write("jury/verseny.dat", "1\r\nSUM\r\n1\r\n1\r\n1\r\n1\r\n");
+  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
+  f.Write("jury/SUM.ki1", "3\r\n");
+  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\n");
+  for (const char* format : {"legacy", "2023-07"}) {
+    SCOPED_TRACE(format);
+    const std::string out = std::string("sum-") + format;
+    f.MakeDir(out);
+    ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
+                         {"--format", format, "jury", "SUM", out})
+                  .status,
+              0);
+    ProgramRun imported = RunProgram(
+        f, kPython, {kScripts + "/domjudge_import.py", out + "/sum"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const bool legacy = std::string(format) == "legacy";
+    EXPECT_NE(imported.out.find(
+                  "{\"compare\": null, \"danger\": [], \"group_flags\": {}, "
+                  "\"problem\": {\"memlimit\": 262144, \"name\": \"SUM\", "
+                  "\"outputlimit\": 65536, " +
+                  std::string(legacy ? "\"special_compare_args\": "
+                                       "\"float_tolerance 1e-6\", "
+                                     : "") +
+                  "\"timelimit\": 1.0, \"types\": [\"pass-fail\"]}"),
+              std::string::npos)
+        << imported.out;
+    EXPECT_NE(imported.out.find("\"validation_mode\": \"default\""),
+              std::string::npos);
   }
 }
 

@@ -514,6 +514,135 @@ TEST(Package, ExportedDirectoryModeFollowsTheUmask) {
   }
 }
 
+// A task graded by shunt-compare (its flag file SUM.cmp, or its grading
+// program a link to shunt-compare): default validation with the task's
+// flags, the jury's answers, an accepted submission that gives them back.
+TEST(Package, CompareTaskExportsDefaultValidationWithItsFlags) {
+  e2e::Fixture f;
+  f.Write("jury/verseny.dat", "1\r\nSUM\r\n2\r\n2\r\n1\r\n1 3\r\n");
+  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
+  f.Write("jury/SUM.ki1", "3\r\n");
+  f.Write("jury/SUM.be2", "3\r\n1.5 2 3\r\n\x1A");
+  f.Write("jury/SUM.ki2", "6.5 \r\nEnd\r\n");
+  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\ncase_sensitive\r\n");
+  f.MakeDir("legacy");
+  f.MakeDir("current");
+  ProgramRun run =
+      RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury", "SUM", "legacy"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "legacy/sum: 2 tests written\n");
+  EXPECT_EQ(run.err, "");
+  run = RunProgram(f, SHUNT_PACKAGE_BINARY,
+                   {"--format", "2023-07", "jury", "SUM", "current"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<std::string> files;
+  ListTree(f.Path("legacy/sum/"), "", &files);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       ".timelimit", "data/sample/01.ans", "data/sample/01.in",
+                       "data/secret/01.ans", "data/secret/01.in",
+                       "data/secret/02.ans", "data/secret/02.in",
+                       "domjudge-problem.ini", "input_validators/text/text.cpp",
+                       "problem.yaml", "problem_statement/problem.en.tex",
+                       "problem_statement/problem.html",
+                       "submissions/accepted/expected_outputs.cpp"}));
+  EXPECT_EQ(f.Read("legacy/sum/problem.yaml"),
+            "# Written by shunt-package from the task SUM (2 tests), graded by "
+            "shunt-compare.\n"
+            "# The grading directory allows 2 s a run: DOMjudge reads it from "
+            ".timelimit\n"
+            "# and domjudge-problem.ini; the Kattis tools derive their own.\n"
+            "name: SUM\nvalidation: default\n"
+            "validator_flags: \"float_tolerance 1e-6 case_sensitive\"\n"
+            "limits:\n  memory: 256\n  output: 64\n");
+  EXPECT_EQ(f.Read("legacy/sum/.timelimit"), "2\n");
+  // CR LF as the LF it stands for, every other byte (0x1A too) kept.
+  EXPECT_EQ(f.Read("legacy/sum/data/secret/02.in"), "3\n1.5 2 3\n\x1A");
+  EXPECT_EQ(f.Read("legacy/sum/data/secret/02.ans"), "6.5 \nEnd\n");
+  const std::string tex = f.Read("legacy/sum/problem_statement/problem.en.tex");
+  EXPECT_NE(tex.find("\\problemname{SUM}"), std::string::npos);
+  EXPECT_NE(tex.find("letter case counting. Where the jury's token is a "
+                     "number, the answer's must be a number within 0.000001 "
+                     "of it, or 0.000001 times its size."),
+            std::string::npos)
+      << tex;
+
+  // The current layout: the flags for every test group, no validation key.
+  files.clear();
+  ListTree(f.Path("current/sum/"), "", &files);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "data/sample/01.ans", "data/sample/01.in",
+                       "data/sample/test_group.yaml", "data/secret/01.ans",
+                       "data/secret/01.in", "data/secret/02.ans",
+                       "data/secret/02.in", "data/secret/test_group.yaml",
+                       "domjudge-problem.ini", "input_validators/text/text.cpp",
+                       "problem.html", "problem.yaml",
+                       "statement/problem.en.html", "statement/problem.en.tex",
+                       "submissions/accepted/expected_outputs.cpp"}));
+  for (const char* group : {"sample", "secret"})
+    EXPECT_EQ(
+        f.Read(std::string("current/sum/data/") + group + "/test_group.yaml"),
+        "output_validator_args: [\"float_tolerance\", \"1e-6\", "
+        "\"case_sensitive\"]\n");
+  const std::string yaml = f.Read("current/sum/problem.yaml");
+  EXPECT_EQ(yaml.find("validation"), std::string::npos) << yaml;
+  EXPECT_NE(yaml.find("\nname: SUM\n"), std::string::npos);
+  EXPECT_NE(yaml.find("\n  time_limit: 2\n"), std::string::npos);
+
+  // The accepted submission gives each test's answer back; the input
+  // validator takes every input and refuses a CR.
+  f.MakeDir("bin");
+  ASSERT_EQ(Compile(f, "legacy/sum/submissions/accepted/expected_outputs.cpp",
+                    "bin/answers"),
+            "");
+  ASSERT_EQ(
+      Compile(f, "legacy/sum/input_validators/text/text.cpp", "bin/validator"),
+      "");
+  for (const char* test : {"01", "02"}) {
+    const std::string base = std::string("legacy/sum/data/secret/") + test;
+    ProgramRun answer = RunProgram(f, f.Path("bin/answers"), {}, base + ".in");
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.out, f.Read(base + ".ans"));
+    EXPECT_EQ(RunProgram(f, f.Path("bin/validator"), {}, base + ".in").status,
+              42);
+  }
+  f.Write("cr.in", "1\r\n");
+  EXPECT_EQ(RunProgram(f, f.Path("bin/validator"), {}, "cr.in").status, 43);
+
+  // No flag file, but the task's grading program is shunt-compare: default
+  // validation, no flags.
+  f.Write("jury2/verseny.dat", "1\r\nPROD\r\n1\r\n1\r\n1\r\n1\r\n");
+  f.Write("jury2/PROD.be1", "2 3\r\n");
+  f.Write("jury2/PROD.ki1", "6\r\n");
+  f.Symlink(SHUNT_COMPARE_BINARY, "jury2/PROD");
+  f.MakeDir("linked");
+  run = RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury2", "PROD", "linked"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string plain = f.Read("linked/prod/problem.yaml");
+  EXPECT_NE(plain.find("\nvalidation: default\nlimits:\n"), std::string::npos)
+      << plain;
+  EXPECT_FALSE(f.Exists("linked/prod/output_validators"));
+
+  // CMS has no checker of these rules; a flag file that does not read is
+  // the jury's to fix. Nothing is written either way.
+  f.MakeDir("cms");
+  run = RunProgram(f, SHUNT_PACKAGE_BINARY, {"--cms", "jury", "SUM", "cms"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "shunt-package: jury/SUM: graded by shunt-compare, whose "
+            "comparison CMS has no checker for; export the task as a Kattis "
+            "package instead\n");
+  EXPECT_EQ(f.List("cms"), std::vector<std::string>{});
+  f.Write("jury/SUM.cmp", "float_tolerance x\r\n");
+  f.MakeDir("bad");
+  run = RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury", "SUM", "bad"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("SUM.cmp"), std::string::npos) << run.err;
+  EXPECT_EQ(f.List("bad"), std::vector<std::string>{});
+}
+
 TEST(Package, RefusesASetItCannotCarryOverAndWritesNothing) {
   struct {
     const char* name;
