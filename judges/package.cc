@@ -792,14 +792,7 @@ bool Exporter::WriteCms(const std::string& dir, const Options& options) {
     return false;
   }
   // The checker is shunt-cms, the one beside this program.
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string checker_path = "shunt-cms";
-  if (n > 0) {
-    self[n] = '\0';
-    std::string here = self;
-    checker_path = here.substr(0, here.rfind('/') + 1) + "shunt-cms";
-  }
+  const std::string checker_path = Beside("shunt-cms");
   std::string checker;
   {
     std::FILE* file = std::fopen(checker_path.c_str(), "rb");
