@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "grading/diagnostic_line.h"
+
 namespace testlib {
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Left
@@ -13,10 +15,8 @@ namespace testlib {
 // would be written into it.
 void KeepStandardDescriptorsOpen();
 
-// Writes one diagnostic line (text, then carriage return and line feed) to
-// standard output, through the file system in use. A failure is ignored: a
-// closed standard output loses only the line.
-void WriteStdoutLine(const std::string& text);
+// WriteStdoutLine, the diagnostic line on standard output, is part of the
+// public face, in diagnostic_line.h.
 
 }  // namespace testlib
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "grading/text_reader.h"
+// The public headers name each other by their own file names, so the same
+// include works in the source tree and among the installed headers
+// (include/testlib/).
+#include "text_reader.h"
 
 namespace testlib {
 

@@ -1,7 +1,8 @@
 #include "shunting_check/answer_check.h"
 
-#include "grading/standard_descriptors.h"
-#include "grading/testlib.h"
+#include <testlib/diagnostic_line.h>
+#include <testlib/testlib.h>
+
 #include "shunting_check/train.h"
 #include "shunting_check/validator.h"
 

@@ -2,9 +2,10 @@
 #ifndef SHUNTING_CHECK_TRAIN_H_
 #define SHUNTING_CHECK_TRAIN_H_
 
+#include <testlib/text_reader.h>
+
 #include <cstdint>
 
-#include "grading/text_reader.h"
 #include "shunting_check/validator.h"
 
 namespace shunting {

@@ -2,10 +2,11 @@
 #ifndef SHUNTING_CHECK_VALIDATOR_H_
 #define SHUNTING_CHECK_VALIDATOR_H_
 
+#include <testlib/text_reader.h>
+
 #include <cstdint>
 #include <string>
 
-#include "grading/text_reader.h"
 #include "shunting_check/track_replay.h"
 
 namespace shunting {
