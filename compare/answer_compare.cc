@@ -47,6 +47,8 @@ class Side {
   int error() const { return file_.error; }
   int64_t line() const { return line_; }
   int64_t column() const { return column_; }
+  // Tokens begun on the current line.
+  int64_t words() const { return words_; }
 
   // Consumes the blank Peek showed; a CR LF is one LF.
   int TakeBlank() {
@@ -59,6 +61,7 @@ class Side {
     if (c == '\n') {
       ++line_;
       column_ = 1;
+      words_ = 0;
     }
     return c;
   }
@@ -68,6 +71,7 @@ class Side {
   // would only lengthen a token already judged).
   template <typename Take>
   void TakeToken(Take take) {
+    ++words_;
     bool wanted = true;
     for (;;) {
       if (!testlib::FillBlock(file_, /*skipping=*/!wanted)) return;
@@ -87,6 +91,7 @@ class Side {
   testlib::TextFile& file_;
   int64_t line_ = 1;
   int64_t column_ = 1;
+  int64_t words_ = 0;
 };
 
 // A token as a message shows it: its letters in the library's bytes, any
@@ -127,9 +132,11 @@ std::string Fit(const std::string& head, const std::string& a,
   return CutTo(start + CutTo(a, for_a) + between + CutTo(b, for_b), kMessage);
 }
 
-std::string Where(const Side& side, int64_t token) {
+// The contestant's line and the token's place in it: the token last taken,
+// or (next) the one that would follow.
+std::string Where(const Side& side, bool next = false) {
   return "HIBA: " + std::to_string(side.line()) + ". sor, " +
-         std::to_string(token) + ". szó";
+         std::to_string(side.words() + (next ? 1 : 0)) + ". szó";
 }
 
 // What a blank, the end or a token's first byte is called in a message.
@@ -188,7 +195,6 @@ Comparison CompareAnswers(testlib::TextFile& expected,
 
   std::string judge;  // the jury's token, whole
   std::string team;   // the contestant's, as far as it is kept
-  int64_t tokens = 0;
   for (;;) {
     while (IsBlank(jury.Peek())) {
       const int c = jury.TakeBlank();
@@ -210,10 +216,10 @@ Comparison CompareAnswers(testlib::TextFile& expected,
       judge += piece;
       return true;
     });
-    ++tokens;
     if (contestant.Peek() < 0)
-      return verdict(Fit(Where(contestant, tokens) + ": hiányzik, várt: ", "",
-                         "", Shown(judge, false)));
+      return verdict(
+          Fit(Where(contestant, /*next=*/true) + ": hiányzik, várt: ", "", "",
+              Shown(judge, false)));
     team.clear();
     bool goes_on = false;
     // Kept as far as the comparison and the message need.
@@ -239,14 +245,13 @@ Comparison CompareAnswers(testlib::TextFile& expected,
       });
       double team_value;
       if (!number.Value(&team_value))
-        return verdict(Fit(Where(contestant, tokens) + ": ",
-                           Shown(team, goes_on), ", várt: szám"));
+        return verdict(Fit(Where(contestant) + ": ", Shown(team, goes_on),
+                           ", várt: szám"));
       const double difference = std::fabs(judge_value - team_value);
       if (!(difference <= flags.float_absolute_tolerance) &&
           !(difference <=
             flags.float_relative_tolerance * std::fabs(judge_value)))
-        return verdict(Fit(Where(contestant, tokens) + ": ",
-                           Shown(team, goes_on),
+        return verdict(Fit(Where(contestant) + ": ", Shown(team, goes_on),
                            ", várt: ", Shown(judge, false)));
     } else {
       const size_t limit = std::max(judge.size() + 1, kShown);
@@ -255,8 +260,7 @@ Comparison CompareAnswers(testlib::TextFile& expected,
       bool same =
           flags.case_sensitive ? team == judge : EqualIgnoringCase(team, judge);
       if (goes_on || !same)
-        return verdict(Fit(Where(contestant, tokens) + ": ",
-                           Shown(team, goes_on),
+        return verdict(Fit(Where(contestant) + ": ", Shown(team, goes_on),
                            ", várt: ", Shown(judge, false)));
     }
   }
@@ -269,8 +273,8 @@ Comparison CompareAnswers(testlib::TextFile& expected,
       goes_on = piece.size() > room;
       return !goes_on;
     });
-    return verdict(Fit(Where(contestant, tokens + 1) + " fölösleges: ",
-                       Shown(team, goes_on)));
+    return verdict(
+        Fit(Where(contestant) + " fölösleges: ", Shown(team, goes_on)));
   }
   return verdict("");
 }

@@ -18,7 +18,8 @@ struct Comparison {
     kExpectedUnreadable,  // a read of the jury's file failed: error
   };
   Outcome outcome = Outcome::kRight;
-  // For kWrong: "HIBA: " and where, at most 80 bytes, accented letters as
+  // For kWrong: "HIBA: " and where (the contestant's line, and the token's
+  // place in that line or the byte's), at most 80 bytes, accented letters as
   // the library's messages spell them.
   std::string message;
   int error = 0;
