@@ -10,10 +10,12 @@ roots, the database models, the file cacher, the language list, the
 templates' environment) are small stand-ins put in sys.modules first.
 SUBMISSIONS_JSON names the submissions: {"extra_args": [...],
 "submissions": {name: [output of test 0, output of test 1, ...]}}. Each
-output is judged by the task's checker the way CMS's checker step runs it
-(input.txt, correct_output.txt and the output in one directory, the
-checker's first lines read by CMS's own parser), and each submission is
-scored by the task's score type.
+output is judged by the task's checker through CMS's own checker step
+(cms/grading/steps/trusted.py: the files it puts in the sandbox, the
+command it builds, with the extra arguments BatchAndOutput adds, its
+reading of the checker's exit and first lines), the sandbox's execution
+replaced by a plain process; each submission is then scored by the task's
+score type.
 
 Prints one JSON object: what the loader read and each submission's
 outcomes, messages and score. Exit 77 when CMS_DIR or a Python module CMS
@@ -90,12 +92,19 @@ def install_stand_ins(cms_dir):
     class Config:
         pass
 
+    # The limits CMS gives trusted programs such as a checker.
+    config = Config()
+    config.sandbox = Config()
+    config.sandbox.trusted_sandbox_max_processes = 1000
+    config.sandbox.trusted_sandbox_max_time_s = 20
+    config.sandbox.trusted_sandbox_max_memory_kib = 4 * 1024 * 1024
+
     stand_in("cms", os.path.join(cms_dir, "cms"),
              TOKEN_MODE_DISABLED="disabled", TOKEN_MODE_FINITE="finite",
              TOKEN_MODE_INFINITE="infinite", FEEDBACK_LEVEL_FULL="full",
              FEEDBACK_LEVEL_RESTRICTED="restricted",
              FEEDBACK_LEVEL_OI_RESTRICTED="oi_restricted",
-             config=Config(), rmtree=shutil.rmtree, plugin_list=plugin_list)
+             config=config, rmtree=shutil.rmtree, plugin_list=plugin_list)
     models = dict(Contest=Record, User=Record, Team=Record, Task=Record,
                   Dataset=Record, Group=Record, SubmissionResult=Record,
                   Manager=Manager, Testcase=Testcase, Statement=Statement,
@@ -132,17 +141,67 @@ def install_stand_ins(cms_dir):
     steps.EVALUATION_MESSAGES = evaluation.EVALUATION_MESSAGES
 
 
-class FileSandbox:
-    """What CMS's parser of a checker's output reads from a sandbox."""
+def plain_sandbox_class():
+    """CMS's Sandbox with its execution as a plain process in a directory."""
+    from cms.grading.Sandbox import Sandbox
 
-    stdout_file = "checker.stdout"
-    stderr_file = "checker.stderr"
+    class PlainSandbox(Sandbox):
+        def __init__(self, root):
+            self.root = root
+            self.stdout_file = None
+            self.stderr_file = None
+            self.preserve_env = False
+            self.status = None
 
-    def __init__(self, root):
-        self.root = root
+        def get_root_path(self):
+            return self.root
 
-    def get_file_text(self, name):
-        return open(os.path.join(self.root, name), "rt", encoding="utf-8")
+        def relative_path(self, path):
+            return os.path.join(self.root, path)
+
+        def file_exists(self, path):
+            return os.path.exists(self.relative_path(path))
+
+        def create_file_from_storage(self, path, digest, file_cacher,
+                                     executable=False):
+            shutil.copy(digest, self.relative_path(path))
+            if executable:
+                os.chmod(self.relative_path(path), 0o755)
+
+        def get_file_text(self, path, trunc_len=None):
+            return open(self.relative_path(path), "rt", encoding="utf-8")
+
+        def get_file_to_string(self, path, maxlen=1024):
+            with open(self.relative_path(path), "rb") as f:
+                return f.read(maxlen)
+
+        def execute_without_std(self, command, wait=False):
+            with open(self.relative_path(self.stdout_file), "wb") as out, \
+                    open(self.relative_path(self.stderr_file), "wb") as err:
+                self.status = subprocess.call(command, cwd=self.root,
+                                              stdout=out, stderr=err,
+                                              stdin=subprocess.DEVNULL)
+            return True
+
+        def get_exit_status(self):
+            if self.status == 0:
+                return Sandbox.EXIT_OK
+            return Sandbox.EXIT_SIGNAL if self.status < 0 else \
+                Sandbox.EXIT_NONZERO_RETURN
+
+        def get_killing_signal(self):
+            return -self.status
+
+        def get_execution_time(self):
+            return 0.0
+
+        def get_execution_wall_clock_time(self):
+            return 0.0
+
+        def get_memory_used(self):
+            return 0
+
+    return PlainSandbox
 
 
 def main():
@@ -163,7 +222,8 @@ def main():
     install_stand_ins(cms_dir)
     from cmscontrib.loaders.italy_yaml import YamlLoader
     from cms.grading.scoretypes import get_score_type
-    from cms.grading.steps.trusted import extract_outcome_and_text
+    from cms.grading.steps.trusted import checker_step
+    PlainSandbox = plain_sandbox_class()
 
     with open(submissions_file) as f:
         request = json.load(f)
@@ -201,29 +261,19 @@ def main():
         outcomes = []
         for codename, output in zip(sorted(testcases), outputs):
             with tempfile.TemporaryDirectory() as box:
-                shutil.copy(checker, os.path.join(box, "checker"))
-                os.chmod(os.path.join(box, "checker"), 0o755)
-                shutil.copy(testcases[codename].input,
-                            os.path.join(box, "input.txt"))
-                shutil.copy(testcases[codename].output,
-                            os.path.join(box, "correct_output.txt"))
-                with open(os.path.join(box, "user_output.txt"), "w") as f:
+                # The contestant's output is in the sandbox already, as the
+                # Batch task type leaves it.
+                with open(os.path.join(box, "output.txt"), "w") as f:
                     f.write(output)
-                command = ["./checker", "input.txt", "correct_output.txt",
-                           "user_output.txt"] + request.get("extra_args", [])
-                with open(os.path.join(box, FileSandbox.stdout_file),
-                          "wb") as out, \
-                        open(os.path.join(box, FileSandbox.stderr_file),
-                             "wb") as err:
-                    status = subprocess.call(command, cwd=box, stdout=out,
-                                             stderr=err)
-                if status != 0:
-                    outcomes.append({"status": status})
-                    outcome, text = 0.0, [""]
-                else:
-                    outcome, text, _ = extract_outcome_and_text(
-                        FileSandbox(box))
-                    outcomes.append({"outcome": outcome, "text": text[0]})
+                success, outcome, text, _ = checker_step(
+                    PlainSandbox(box), FileCacher(), checker,
+                    testcases[codename].input, testcases[codename].output,
+                    "output.txt", request.get("extra_args"))
+            if not success:
+                outcomes.append({"failed": True})
+                outcome, text = 0.0, [""]
+            else:
+                outcomes.append({"outcome": outcome, "text": text[0]})
             evaluations.append(Record(
                 codename=codename, outcome=outcome, text=text,
                 execution_time=None, execution_memory=None,

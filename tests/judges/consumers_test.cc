@@ -356,21 +356,39 @@ TEST(Consumers, CmsLoadsTheTaskAndScoresAsTheCollector) {
       {"nem", {"NEM\n", "NEM\n", "NEM\n"}},
       {"mixed", {"B1\nK1\nB2\nK2\nB3\nK3\n", "B1\n", "B2\nB3\nK2\nK3\n"}},
   };
-  std::string request = "{\"extra_args\": [\"batch\"], \"submissions\": {";
-  for (const Submission& s : submissions) {
-    request += std::string(s.name == submissions[0].name ? "" : ", ") + "\"" +
-               s.name + "\": [";
-    for (size_t t = 0; t < s.outputs.size(); ++t)
-      request += (t ? ", \"" : "\"") +
-                 e2e::ReplaceAll(s.outputs[t], "\n", "\\n") + "\"";
-    request += "]";
-  }
-  f.Write("request.json", request + "}}");
-  // The loader writes its import marks into the task directory.
-  ProgramRun loaded = RunProgram(f, kPython,
-                                 {kScripts + "/cms_import.py", cms,
-                                  f.Path("out/shunt"), f.Path("request.json")});
+  // The checker as the Batch task type calls it (three arguments) and as
+  // BatchAndOutput does (a fourth); one word CMS never passes, for which
+  // every evaluation fails rather than gives a verdict.
+  auto load = [&](const std::string& extra_args) {
+    std::string request =
+        "{\"extra_args\": " + extra_args + ", \"submissions\": {";
+    for (const Submission& s : submissions) {
+      request += std::string(s.name == submissions[0].name ? "" : ", ") + "\"" +
+                 s.name + "\": [";
+      for (size_t t = 0; t < s.outputs.size(); ++t)
+        request += (t ? ", \"" : "\"") +
+                   e2e::ReplaceAll(s.outputs[t], "\n", "\\n") + "\"";
+      request += "]";
+    }
+    f.Write("request.json", request + "}}");
+    // The loader writes its import marks into the task directory.
+    return RunProgram(f, kPython,
+                      {kScripts + "/cms_import.py", cms, f.Path("out/shunt"),
+                       f.Path("request.json")});
+  };
+  ProgramRun loaded = load("null");
   ASSERT_EQ(loaded.status, 0) << loaded.err;
+  for (const char* extra : {"[\"batch\"]", "[\"outputonly\"]"}) {
+    ProgramRun again = load(extra);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, loaded.out) << extra;
+  }
+  ProgramRun refused = load("[\"Batch\"]");
+  ASSERT_EQ(refused.status, 0) << refused.err;
+  EXPECT_NE(refused.out.find("\"mixed\": {\"outcomes\": [{\"failed\": true}, "
+                             "{\"failed\": true}, {\"failed\": true}]"),
+            std::string::npos)
+      << refused.out;
   const std::string& json = loaded.out;
   for (const std::string& part : std::vector<std::string>{
            "\"detect\": true",
