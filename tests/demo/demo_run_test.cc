@@ -1,7 +1,8 @@
 // The demo contest as the README's first command runs it: demo/run over
-// the programs this build made (--no-build), its contestants' programs
-// compiled from demo/programs, run by the runner in its sandbox, graded by
-// each task's grading program and collected. Its standings, and a few of
+// the programs this build made (--no-build), its three tasks' contestant
+// programs compiled from demo/programs, run by the runner in its sandbox,
+// graded by each task's grading program (shunt, shunt-compare, the
+// library's example check) and collected. Its standings, and a few of
 // the result files behind them, are pinned.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -79,13 +80,13 @@ TEST(DemoRun, EveryTaskIsRunGradedAndCollected) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "Rank  Contestant  SHUNT  ATLAG  Total\n"
-            "   1  anna           16      8     24\n"
-            "   1  dora           16      8     24\n"
-            "   3  feri           15      8     23\n"
-            "   4  emil            8      7     15\n"
-            "   5  bela            6      1      7\n"
-            "   6  cili            0      0      0\n"
+            "Rank  Contestant  SHUNT  ATLAG  CIRCLE  Total\n"
+            "   1  anna           16      8       9     33\n"
+            "   1  dora           16      8       9     33\n"
+            "   3  feri           15      8       3     26\n"
+            "   4  emil            8      7       6     21\n"
+            "   5  bela            6      1       3     10\n"
+            "   6  cili            0      0       0      0\n"
             "\n"
             "page: " +
                 f.Path("demo/standings.html") + "\n");
@@ -97,6 +98,19 @@ TEST(DemoRun, EveryTaskIsRunGradedAndCollected) {
                        "1.666666666667",
                        " 3.1 HELYES", " 4.1 HELYES", " 5.1 HELYES",
                        " 6.1 HELYES", "0 0 0 0 0 0 "}));
+  // CIRCLE scores in two rows: Bela's perimeter is right, his area (pi as
+  // 3.14) never; Emil's five decimals are within the tolerance of values
+  // above 1, not of the small circle's.
+  EXPECT_EQ(f.Read("demo/contestants/bela/CIRCLE.grd"),
+            e2e::Crlf({"  1  1  1", "  0  0  0", " 1.1 HELYES",
+                       " 1.2 HIBA: rossz ter\x81let", " 2.1 HELYES",
+                       " 2.2 HIBA: rossz ter\x81let", " 3.1 HELYES",
+                       " 3.2 HIBA: rossz ter\x81let", "0 0 0 "}));
+  EXPECT_EQ(
+      f.Read("demo/contestants/emil/CIRCLE.grd"),
+      e2e::Crlf({"  1  1  0", "  1  1  0", " 1.1 HELYES", " 1.2 HELYES",
+                 " 2.1 HELYES", " 2.2 HELYES", " 3.1 HIBA: rossz ker\x81let",
+                 " 3.2 HIBA: rossz ter\x81let", "0 0 0 "}));
   // Cili handed in nothing, in any task.
   const std::string cili =
       "  0  0  0  0  0  0\r\n 1.1 HIBA: nincs EXE \xE1llom\xE1ny!\r\n";
@@ -104,6 +118,7 @@ TEST(DemoRun, EveryTaskIsRunGradedAndCollected) {
             cili);
   EXPECT_TRUE(f.Exists("demo/runs-SHUNT.jsonl"));
   EXPECT_TRUE(f.Exists("demo/runs-ATLAG.jsonl"));
+  EXPECT_TRUE(f.Exists("demo/runs-CIRCLE.jsonl"));
 }
 
 // The second form takes a build that is there, or says what to do.

@@ -53,6 +53,12 @@ std::string RealPath(const std::string& path) {
 // The grading program as shunt-verify names it: the one beside it.
 std::string Grader() { return RealPath(SHUNT_BINARY); }
 
+// The program of that name built beside the grading program.
+std::string Beside(const std::string& name) {
+  std::string grader = Grader();
+  return grader.substr(0, grader.rfind('/') + 1) + name;
+}
+
 // shunt-compare as shunt-verify names it: the one beside it, or its name
 // when none is built there.
 std::string Compare() {
@@ -682,6 +688,9 @@ TEST(ShuntVerify, PassesTheDemoJury) {
       {"jury", "ATLAG", Compare(),
        "ATLAG: test set consistent (6 tests, graded by shunt-compare with "
        "float_tolerance 1e-6)\n"},
+      {"jury", "CIRCLE", Beside("demo-circle"),
+       "CIRCLE: test set consistent (3 tests, graded by the jury's own "
+       "program: only what every task shares was checked)\n"},
       {"fixture/jury", "SHUNT", SHUNT_BINARY,
        "SHUNT: test set consistent (10 tests)\n"},
   };
