@@ -26,9 +26,10 @@ namespace testlib {
 // limit, no output) already has its message and is not handed to it.
 [[noreturn]] void Run(int argc, char** argv, void (*check)());
 
-// Finds the task from the program's own path (given to SetProgramPath, in
-// start_up.h, before), loads its entry from verseny.dat beside the program
-// and checks that the contestant handed in a program. Ends the run itself for a
+// Finds the task from the program's own path (Run takes it from argv[0];
+// the library's own tests give it to SetProgramPath, in start_up.h, first),
+// loads its entry from verseny.dat beside the program and checks that the
+// contestant handed in a program. Ends the run itself for a
 // missing task list (exit status 1), a task over the record's room (exit status
 // 1) and a missing program file (Finish at once).
 void LoadTask();

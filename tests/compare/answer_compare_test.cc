@@ -298,6 +298,105 @@ TEST(FloatToken, AgreesWithTheCLibrary) {
   }
 }
 
+// The validator's own loop, on whole strings: a plain reference for the
+// comparison's verdict (right or wrong), with CR LF taken as LF.
+bool ReferenceRight(std::string jury, std::string team,
+                    const CompareFlags& flags) {
+  auto fold = [](std::string text) {
+    std::string folded;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+        folded += text[i];
+    return folded;
+  };
+  jury = fold(jury);
+  team = fold(team);
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  auto token = [&blank](const std::string& text, size_t* at) {
+    size_t start = *at;
+    while (*at < text.size() && !blank(text[*at])) ++*at;
+    return text.substr(start, *at - start);
+  };
+  auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  size_t j = 0, t = 0;
+  for (;;) {
+    while (j < jury.size() && blank(jury[j])) {
+      char c = jury[j++];
+      if (flags.space_change_sensitive) {
+        if (t == team.size() || team[t] != c) return false;
+        ++t;
+      }
+    }
+    while (t < team.size() && blank(team[t])) {
+      if (flags.space_change_sensitive) return false;
+      ++t;
+    }
+    if (j == jury.size()) break;
+    std::string want = token(jury, &j);
+    if (t == team.size()) return false;
+    std::string got = token(team, &t);
+    double want_value, got_value;
+    if (flags.UsesFloats() && CReadsAsFloat(want, &want_value)) {
+      if (!CReadsAsFloat(got, &got_value)) return false;
+      double difference = std::fabs(want_value - got_value);
+      if (!(difference <= flags.float_absolute_tolerance) &&
+          !(difference <=
+            flags.float_relative_tolerance * std::fabs(want_value)))
+        return false;
+    } else if (flags.case_sensitive ? got != want : lower(got) != lower(want)) {
+      return false;
+    }
+  }
+  return t == team.size();
+}
+
+TEST(CompareAnswers, AgreesWithTheValidatorsLoop) {
+  const std::vector<std::string> pieces = {
+      "1",  "2",   "-3", "1.5", "1.50", "1.52", "0x1p0", "1e", "a",    "A",
+      "ab", "nan", " ",  "  ",  "\n",   "\r\n", "\t",    "\r", "\x1A", "1e400"};
+  const char* flag_sets[] = {"",
+                             "case_sensitive",
+                             "space_change_sensitive",
+                             "float_tolerance 0.01",
+                             "float_absolute_tolerance 0.01 case_sensitive",
+                             "float_relative_tolerance 0.02 "
+                             "space_change_sensitive"};
+  std::mt19937 random(19);
+  e2e::Fixture f;
+  int right = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::string jury, team;
+    int size = static_cast<int>(random() % 7);
+    for (int k = 0; k < size; ++k) jury += pieces[random() % pieces.size()];
+    // Mostly the jury's answer with a piece or two changed, so that right
+    // answers are common.
+    team = jury;
+    for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+      std::string piece = pieces[random() % pieces.size()];
+      size_t at = team.empty() ? 0 : random() % (team.size() + 1);
+      if (random() % 2 && at < team.size()) team.erase(at, 1);
+      team.insert(at, piece);
+    }
+    CompareFlags flags;
+    std::string error;
+    const char* flag_text = flag_sets[random() % std::size(flag_sets)];
+    ASSERT_TRUE(ParseCompareFlags(flag_text, &flags, &error));
+    f.Write("jury/expected", jury);
+    f.Write("cont/answer", team);
+    bool want = ReferenceRight(jury, team, flags);
+    std::string got = Compare(f, flags);
+    ASSERT_EQ(got == "right", want)
+        << "flags \"" << flag_text << "\" jury \"" << Escape(jury)
+        << "\" team \"" << Escape(team) << "\": " << Escape(got);
+    right += want;
+  }
+  EXPECT_GT(right, 1000);
+}
+
 TEST(CompareFlags, Parse) {
   const struct {
     std::string text;
