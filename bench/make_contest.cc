@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
 #include "tools/solver.h"
 #include "tools/train_generator.h"
 
@@ -122,15 +123,10 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  int answered =
+      common::AnswerHelpOrVersion(argc, argv, "make_contest", kUsage);
+  if (answered >= 0) return answered;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--help" && argc == 2) {
-    std::printf("%s", kUsage);
-    return 0;
-  }
-  if (mode == "--version" && argc == 2) {
-    std::printf("make_contest %s\n", SHUNT_VERSION);
-    return 0;
-  }
   if (mode == "maximal" && (argc == 3 || argc == 4)) {
     Maximal(argv[2], argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1);
   } else if (mode == "longline" && argc == 4) {

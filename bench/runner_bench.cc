@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/file_writes.h"
+#include "common/program_info.h"
 #include "runner/sandbox.h"
 
 namespace {
@@ -72,14 +73,9 @@ constexpr char kUsage[] =
     "process, and prints the median of each and the sandbox's cost a run.\n";
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    printf("runner_bench %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered =
+      common::AnswerHelpOrVersion(argc, argv, "runner_bench", kUsage);
+  if (answered >= 0) return answered;
   std::string init, program, input;
   int runs = 200;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -33,6 +33,7 @@ constexpr char kStopped = 'S';
 int report_fd = -1;
 testlib::StdoutCapture* kept = nullptr;
 std::string* handed_back = nullptr;
+const AtStop* at_stop_hook = nullptr;
 
 void Append(std::string* report, const void* data, size_t size) {
   report->append(static_cast<const char*>(data), size);
@@ -65,6 +66,7 @@ void AppendBytes(std::string* report, const std::string& bytes) {
 }
 
 [[noreturn]] void ReportStop(int status) {
+  if (at_stop_hook != nullptr && *at_stop_hook) (*at_stop_hook)(status, handed_back);
   Report(kStopped, status, *handed_back);
 }
 
@@ -105,6 +107,12 @@ std::string HowItEnded(int wait_status) {
 std::optional<Stop> RunCapturingStop(
     const std::function<void(std::string* reply)>& call, std::string* reply,
     std::string* out) {
+  return RunCapturingStop(call, AtStop(), reply, out);
+}
+
+std::optional<Stop> RunCapturingStop(
+    const std::function<void(std::string* reply)>& call, const AtStop& at_stop,
+    std::string* reply, std::string* out) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return Stop{-1, std::string("cannot make a pipe: ") + strerror(errno)};
@@ -127,6 +135,7 @@ std::optional<Stop> RunCapturingStop(
     testlib::SetExitHandler(ReportStop);
     static std::string returned;
     handed_back = &returned;
+    at_stop_hook = &at_stop;
     call(&returned);
     Report(kReturned, 0, returned);
   }

@@ -35,11 +35,24 @@ struct Stop {
 // or the library stopped in it, so a call may hand back its progress as it
 // goes.
 //
+// A file the call reads from a descriptor opened here is read by the
+// child, whose reads move the descriptor's offset on: open the files a call
+// reads inside it, or read them no further here.
+//
 // Returns the stop, or nullopt when call returned. A child that ended in
 // any other way (a crash) is a stop too: status -1 and a line that says
 // how it ended. Not for a process with threads of its own running.
 std::optional<Stop> RunCapturingStop(
     const std::function<void(std::string* reply)>& call,
+    std::string* reply = nullptr, std::string* out = nullptr);
+
+// The same, with at_stop run in the child when the library stops, on top
+// of the library's frames (which it must leave alone) and before the
+// report: it may add to the reply what the stop left, such as the
+// library's state at that moment. It gets the stop's status.
+using AtStop = std::function<void(int status, std::string* reply)>;
+std::optional<Stop> RunCapturingStop(
+    const std::function<void(std::string* reply)>& call, const AtStop& at_stop,
     std::string* reply = nullptr, std::string* out = nullptr);
 
 // The same for a call that hands nothing back.

@@ -61,10 +61,7 @@ int16_t ReadCount(testlib::TextFile& list) {
 // Reads every entry the way the grading program reads the entries it does
 // not use: each number converted (so the same number stops it), and past
 // the end nothing more is walked.
-void ReadEntries(const std::string& dir, std::string* out) {
-  testlib::TextFile list;
-  if (!testlib::OpenText(list, dir, "verseny.dat", /*contestant=*/false))
-    return;
+void ReadEntries(testlib::TextFile& list, std::string* out) {
   out->push_back(kPath);
   PutBytes(out, list.path);
   int16_t entries = ReadCount(list);
@@ -110,22 +107,22 @@ bool Refused(const TaskEntry& entry) {
   return entry.tests > testlib::kMaxTests || entry.rows > testlib::kMaxRows;
 }
 
-std::optional<TaskList> LoadTaskList(const std::string& dir) {
-  const std::string where = WithSlash(dir);
-  std::string bytes;
-  std::optional<Stop> stop = RunCapturingStop(
-      [&where](std::string* out) { ReadEntries(where, out); }, &bytes);
+namespace {
+
+// The list from what the reading handed back; nullopt when it did not get
+// as far as opening the file.
+std::optional<TaskList> Decode(const std::string& bytes,
+                               const std::optional<Stop>& stop) {
   Taker taker(bytes);
   char kind = 0;
   TaskList list;
+  list.stop = stop;
   if (!taker.Take(&kind) || kind != kPath || !taker.TakeBytes(&list.path)) {
     // Opening it stopped the library (out of descriptors, say): that is
     // the reader's stop, for the caller to report.
     if (!stop) return std::nullopt;
-    list.stop = stop;
     return list;
   }
-  list.stop = stop;
   while (!taker.AtEnd()) {
     TaskEntry entry;
     if (!taker.Take(&kind) || kind != kHead || !taker.TakeBytes(&entry.name) ||
@@ -143,6 +140,34 @@ std::optional<TaskList> LoadTaskList(const std::string& dir) {
     list.entries.push_back(std::move(entry));
   }
   return list;
+}
+
+}  // namespace
+
+std::optional<TaskList> LoadTaskList(const std::string& dir) {
+  const std::string where = WithSlash(dir);
+  std::string bytes;
+  std::optional<Stop> stop = RunCapturingStop(
+      [&where](std::string* out) {
+        testlib::TextFile list;
+        if (testlib::OpenText(list, where, "verseny.dat",
+                              /*contestant=*/false))
+          ReadEntries(list, out);
+      },
+      &bytes);
+  return Decode(bytes, stop);
+}
+
+TaskList LoadTaskList(testlib::TextFile& list) {
+  std::string bytes;
+  std::optional<Stop> stop = RunCapturingStop(
+      [&list](std::string* out) { ReadEntries(list, out); }, &bytes);
+  std::optional<TaskList> read = Decode(bytes, stop);
+  if (read) return *read;
+  TaskList none;
+  none.path = list.path;
+  none.stop = stop;
+  return none;
 }
 
 TaskLookup FindTask(const TaskList& list, const std::string& task) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/stop_capture.h"
+#include "grading/text_reader.h"
 
 namespace common {
 
@@ -54,6 +55,11 @@ struct TaskList {
 // empty for the current directory, with or without a final "/"). nullopt
 // when it cannot be opened (missing, not a regular file, unreadable).
 std::optional<TaskList> LoadTaskList(const std::string& dir);
+
+// The same for a list already open (the bytes of another reading, say),
+// read from where it stands. It is read in a child process, which moves
+// the descriptor's offset on: read it no further here.
+TaskList LoadTaskList(testlib::TextFile& list);
 
 // What the grading program graded under a task name makes of the list.
 enum class Lookup {

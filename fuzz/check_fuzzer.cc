@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   jury_dir = fuzz::PrivateDir();
   cont_dir = fuzz::PrivateDir();
   testlib::SetFileSystem(&fs);
-  fuzz::UnwindOnExit();
+  fuzz::StopIsAMismatch();
   return 0;
 }
 
@@ -170,12 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fprintf(stderr, "cannot open the test's files\n");
     abort();
   }
-  try {
-    shunting::CheckAnswer();
-  } catch (const fuzz::Stop& stop) {
-    fuzz::Mismatch("end of the run", "stop " + std::to_string(stop.status),
-                   "none");
-  }
+  shunting::CheckAnswer();
   testlib::CloseTestFiles();
 
   if (testlib::Task.messages[1][1] != verdict)

@@ -20,7 +20,9 @@ namespace fuzz {
 
 namespace {
 
-[[noreturn]] void Throw(int status) { throw Stop{status}; }
+[[noreturn]] void MismatchOnStop(int status) {
+  Mismatch("end of the run", "stop " + std::to_string(status), "none");
+}
 
 std::vector<std::string>& DirsToRemove() {
   static auto* dirs = new std::vector<std::string>;
@@ -45,7 +47,32 @@ void GoHome() {
 
 }  // namespace
 
-void UnwindOnExit() { testlib::SetExitHandler(Throw); }
+void StopIsAMismatch() { testlib::SetExitHandler(MismatchOnStop); }
+
+// The inline 8-bit counters of -fsanitize=fuzzer, which the linker gathers
+// into one section; absent (null) in a build without them.
+extern "C" {
+extern uint8_t __start___sancov_cntrs[] __attribute__((weak));
+extern uint8_t __stop___sancov_cntrs[] __attribute__((weak));
+}
+
+std::string CoverageCounters() {
+  if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs == nullptr)
+    return "";
+  return std::string(
+      reinterpret_cast<const char*>(__start___sancov_cntrs),
+      static_cast<size_t>(__stop___sancov_cntrs - __start___sancov_cntrs));
+}
+
+void MergeCoverageCounters(const std::string& counters) {
+  if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs == nullptr)
+    return;
+  const size_t size =
+      static_cast<size_t>(__stop___sancov_cntrs - __start___sancov_cntrs);
+  // The child started from this process's counters and only added to them.
+  if (counters.size() == size)
+    memcpy(__start___sancov_cntrs, counters.data(), size);
+}
 
 long SplitReadFileSystem::Read(int fd, void* buf, size_t size) {
   if (chunk != 0 && size > chunk) size = chunk;

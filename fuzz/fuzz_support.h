@@ -1,7 +1,7 @@
 // What both fuzz targets share: private directories, a file system that
-// splits reads and keeps standard output, a stop that unwinds instead of
-// ending the process, and a naive reader of DOS text kept only to check the
-// library's block reader against.
+// splits reads and keeps standard output, a stop that is a mismatch, the
+// coverage of a child process, and a naive reader of DOS text kept only to
+// check the library's block reader against.
 #ifndef FUZZ_FUZZ_SUPPORT_H_
 #define FUZZ_FUZZ_SUPPORT_H_
 
@@ -19,12 +19,16 @@ namespace fuzz {
 // timeout must not pass for a bug.
 inline constexpr size_t kMaxInput = 64 * 1024;
 
-// Thrown by the exit handler UnwindOnExit installs, carrying the status the
-// run would have ended with.
-struct Stop {
-  int status;
-};
-void UnwindOnExit();
+// Makes any end of the run (a stop) a mismatch: for a target whose calls
+// must never end it. The handler reports and aborts, unwinding nothing.
+void StopIsAMismatch();
+
+// The compiler's coverage counters of this process, as bytes, and the same
+// put back: a target that runs the library in a child process (for a stop
+// to be a value) hands the child's counters back, so the fuzzer sees what
+// the child covered.
+std::string CoverageCounters();
+void MergeCoverageCounters(const std::string& counters);
 
 // The real file system, except that no read returns more than chunk bytes
 // (0: no limit), so the reader's block can end anywhere in a line or a

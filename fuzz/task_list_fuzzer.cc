@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stop_capture.h"
 #include "fuzz/fuzz_support.h"
 #include "grading/file_system.h"
 #include "grading/name_lookup.h"
@@ -311,6 +312,31 @@ void Compare(const char* what, long real, long reference) {
     fuzz::Mismatch(what, std::to_string(real), std::to_string(reference));
 }
 
+// The library's state after LoadTask returned or ended, against the
+// reference's.
+void CompareState(const Outcome& ref, bool returned) {
+  if (testlib::TaskName != ref.task_name)
+    fuzz::Mismatch("task name", testlib::TaskName, ref.task_name);
+  Compare("TestCount", testlib::TestCount, ref.test_count);
+  if (returned) Compare("CurrentTest", testlib::CurrentTest, 0);
+  const testlib::TaskRecord& task = testlib::Task;
+  const Record& r = ref.record;
+  if (task.time_limit != r.time_limit)
+    fuzz::Mismatch("time limit", Exact(task.time_limit), Exact(r.time_limit));
+  Compare("row count", task.row_count, r.row_count);
+  Compare("test count", task.test_count, r.test_count);
+  for (int i = 1; i <= 5; ++i) {
+    for (int k = 1; k <= 20; ++k) {
+      Compare("listed value", task.listed_values[i][k], r.listed[i][k]);
+      Compare("points", task.points[i][k], r.points[i][k]);
+      if (task.messages[i][k] != r.messages[i][k])
+        fuzz::Mismatch("message", task.messages[i][k], r.messages[i][k]);
+    }
+  }
+  for (int k = 1; k <= 20; ++k)
+    Compare("run time", task.run_times[k], r.run_times[k]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -318,7 +344,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   cont_dir = fuzz::PrivateDir();
   testlib::SetProgramPath((jury_dir + "SHUNT").c_str());
   testlib::SetFileSystem(&fs);
-  fuzz::UnwindOnExit();
   return 0;
 }
 
@@ -350,43 +375,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The program file and the result file are the current directory's.
   fuzz::InDir in_contestant_dir(cont_dir);
-  const int descriptors = fuzz::OpenDescriptors();
   testlib::ResetForTesting();
-  fs.out.clear();
   fs.chunk = chunk;
-  int status = -1;
-  try {
-    testlib::LoadTask();
-  } catch (const fuzz::Stop& stop) {
-    status = stop.status;
-  }
-  // The grading directory stays open for the whole run by design: the
-  // descriptor counted is any other.
-  testlib::UnpinDirectories();
-  Compare("open descriptors", fuzz::OpenDescriptors(), descriptors);
-
-  Compare("exit status (-1: returned)", status, ref.status);
-  if (fs.out != ref.out) fuzz::Mismatch("standard output", fs.out, ref.out);
-  if (testlib::TaskName != ref.task_name)
-    fuzz::Mismatch("task name", testlib::TaskName, ref.task_name);
-  Compare("TestCount", testlib::TestCount, ref.test_count);
-  if (status == -1) Compare("CurrentTest", testlib::CurrentTest, 0);
-  const testlib::TaskRecord& task = testlib::Task;
-  const Record& r = ref.record;
-  if (task.time_limit != r.time_limit)
-    fuzz::Mismatch("time limit", Exact(task.time_limit), Exact(r.time_limit));
-  Compare("row count", task.row_count, r.row_count);
-  Compare("test count", task.test_count, r.test_count);
-  for (int i = 1; i <= 5; ++i) {
-    for (int k = 1; k <= 20; ++k) {
-      Compare("listed value", task.listed_values[i][k], r.listed[i][k]);
-      Compare("points", task.points[i][k], r.points[i][k]);
-      if (task.messages[i][k] != r.messages[i][k])
-        fuzz::Mismatch("message", task.messages[i][k], r.messages[i][k]);
-    }
-  }
-  for (int k = 1; k <= 20; ++k)
-    Compare("run time", task.run_times[k], r.run_times[k]);
+  // LoadTask runs where its end (exit 1, a stop, Finish) is a value; the
+  // library's state is compared there, in the child, as it was when the
+  // run returned or ended, and the child's coverage comes back with it.
+  std::string out, coverage;
+  std::optional<common::Stop> end = common::RunCapturingStop(
+      [&](std::string* reply) {
+        const int descriptors = fuzz::OpenDescriptors();
+        testlib::LoadTask();
+        // The grading directory stays open for the whole run by design:
+        // the descriptor counted is any other.
+        testlib::UnpinDirectories();
+        Compare("open descriptors", fuzz::OpenDescriptors(), descriptors);
+        CompareState(ref, /*returned=*/true);
+        *reply = fuzz::CoverageCounters();
+      },
+      [&](int, std::string* reply) {
+        CompareState(ref, /*returned=*/false);
+        *reply = fuzz::CoverageCounters();
+      },
+      &coverage, &out);
+  fuzz::MergeCoverageCounters(coverage);
+  if (end && end->status == -1) fuzz::Mismatch("the run", end->line, "an end");
+  Compare("exit status (-1: returned)", end ? end->status : -1, ref.status);
+  if (out != ref.out) fuzz::Mismatch("standard output", out, ref.out);
 
   // Only Finish leaves a file behind, and then exactly the result file.
   std::vector<std::string> after_expected = before;

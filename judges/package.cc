@@ -28,6 +28,7 @@
 
 #include "common/file_writes.h"
 #include "common/program_info.h"
+#include "common/stop_capture.h"
 #include "common/task_entries.h"
 #include "compare/compare_flags.h"
 #include "grading/task_list.h"
@@ -38,7 +39,6 @@
 #include "shunting_check/train.h"
 #include "tools/grader_kind.h"
 #include "tools/solver.h"
-#include "tools/stop_capture.h"
 
 namespace {
 
@@ -192,7 +192,6 @@ class Exporter {
 };
 
 bool Exporter::Read() {
-  tools::StopCapture capture;
   const std::optional<common::TaskList> list = common::LoadTaskList(jury_);
   if (!list) {
     Problem("verseny.dat",
@@ -338,32 +337,52 @@ bool Exporter::ReadTest(int t) {
   const char suffix = testlib::kTestSuffixes[t - 1];
   const std::string input_name = task_ + ".be" + suffix;
   const std::string expected_name = task_ + ".ki" + suffix;
-  auto train = std::make_unique<shunting::Train>();
-  Test test;
-  test.number = t;
-  std::string reading = input_name;  // the file a stop is met in
-  try {
-    testlib::TextFile input;
-    if (!testlib::OpenText(input, jury_, input_name, /*contestant=*/false)) {
-      Problem(input_name, "missing or unreadable");
-      return false;
-    }
-    if (!shunting::ReadTrain(input, train.get())) {
-      Problem(input_name, std::to_string(train->n) +
-                              " cars, more than 1000; split the test");
-      return false;
-    }
-    testlib::TextFile expected;
-    reading = expected_name;
-    if (!testlib::OpenText(expected, jury_, expected_name, false)) {
-      Problem(expected_name, "missing or unreadable");
-      return false;
-    }
-    test.no_answer = testlib::ReadLine(expected) == shunting::kNoAnswer;
-  } catch (const tools::Stop& stop) {
-    Problem(reading, "stops the grading program: " + stop.line);
+  // Each file read where a stop of the grading program's readers is a
+  // value.
+  struct InputRead {
+    bool opened, fits;
+    shunting::Train train;
+  };
+  auto input = std::make_unique<InputRead>();
+  *input = {};
+  if (std::optional<common::Stop> stop =
+          common::RunCapturingStopInto(input.get(), [&](InputRead* r) {
+            testlib::TextFile file;
+            r->opened = testlib::OpenText(file, jury_, input_name, false);
+            if (r->opened) r->fits = shunting::ReadTrain(file, &r->train);
+          })) {
+    Problem(input_name, "stops the grading program: " + stop->line);
     return false;
   }
+  if (!input->opened) {
+    Problem(input_name, "missing or unreadable");
+    return false;
+  }
+  const shunting::Train* train = &input->train;
+  if (!input->fits) {
+    Problem(input_name,
+            std::to_string(train->n) + " cars, more than 1000; split the test");
+    return false;
+  }
+  std::string first;  // "\n" when the file cannot be opened
+  if (std::optional<common::Stop> stop = common::RunCapturingStop(
+          [&](std::string* line) {
+            testlib::TextFile file;
+            *line = testlib::OpenText(file, jury_, expected_name, false)
+                        ? testlib::ReadLine(file)
+                        : "\n";
+          },
+          &first)) {
+    Problem(expected_name, "stops the grading program: " + stop->line);
+    return false;
+  }
+  if (first == "\n") {
+    Problem(expected_name, "missing or unreadable");
+    return false;
+  }
+  Test test;
+  test.number = t;
+  test.no_answer = first == shunting::kNoAnswer;
   for (int32_t i = 1; i <= train->n; ++i) {
     if (train->values[i] < 0) {
       Problem(input_name,

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/program_info.h"
 #include "runner/init_report.h"
 
 namespace {
@@ -358,7 +359,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (strcmp(arg, "--version") == 0) {
-      printf("shunt-run-init %s\n", SHUNT_VERSION);
+      common::PrintVersion("shunt-run-init");
       return 0;
     }
     if (strcmp(arg, "--") == 0) {

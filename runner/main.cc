@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/file_writes.h"
+#include "common/program_info.h"
 #include "grading/standard_descriptors.h"
 #include "grading/task_list.h"
 #include "runner/jury.h"
@@ -313,10 +314,10 @@ int main(int argc, char** argv) {
   std::string error;
   switch (runner::ParseOptions(argc, argv, &options, &error)) {
     case runner::ParseResult::kHelp:
-      fputs(runner::UsageText(), stdout);
+      common::PrintUsage(runner::UsageText());
       return 0;
     case runner::ParseResult::kVersion:
-      printf("shunt-run %s\n", SHUNT_VERSION);
+      common::PrintVersion("shunt-run");
       return 0;
     case runner::ParseResult::kError:
       fprintf(stderr, "shunt-run: %s\n", error.c_str());

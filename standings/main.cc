@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/file_writes.h"
+#include "common/program_info.h"
+#include "common/stop_capture.h"
 #include "grading/task_list.h"
 #include "standings/contest.h"
 #include "standings/csv.h"
@@ -22,7 +24,6 @@
 #include "standings/scoring.h"
 #include "standings/shown_text.h"
 #include "standings/table.h"
-#include "tools/stop_capture.h"
 
 namespace {
 
@@ -155,10 +156,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       options_done = true;
     } else if (arg == "-h" || arg == "--help") {
-      fputs(kUsage, stdout);
+      common::PrintUsage(kUsage);
       return 0;
     } else if (arg == "--version") {
-      puts("shunt-standings " SHUNT_VERSION);
+      common::PrintVersion("shunt-standings");
       return 0;
     } else if (arg == "--json") {
       json = true;
@@ -212,58 +213,69 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  contest.contestants.reserve(operands.size() - 1);
-  try {
-    // A failure that is not the file's (out of descriptors, a device
-    // error) stops the grading library; here it ends the collector with
-    // the library's own line, and no standings from part of the contest.
-    tools::StopCapture capture;
+  // Every result file is opened by the grading library's rules. A failure
+  // that is not the file's (out of descriptors, a device error) stops the
+  // library; here it ends the collector with the library's own line, and
+  // no standings from part of the contest. So the collection runs where a
+  // stop is a value: it reads every file before it writes anything.
+  auto collect = [&]() -> int {
+    contest.contestants.reserve(operands.size() - 1);
     for (size_t k = 1; k < operands.size(); ++k)
       contest.contestants.push_back(
           standings::ReadContestant(operands[k], contest.tasks, &warnings));
-  } catch (const tools::Stop& stop) {
-    Say(stop.line + ": no standings written; mend the cause and run again");
-    return 1;
-  }
-  std::vector<standings::RunLog> logs;
-  for (const std::string& r : runs) logs.push_back(LogOption(r, contest));
-  if (!standings::ApplyRunLogs(logs, &contest, &warnings, &error)) {
-    Say(error);
-    return 1;
-  }
-  standings::ClassifyRuns(&contest);
-  standings::Rank(&contest);
-
-  for (const std::string& w : warnings) Say("warning: " + w);
-
-  // A file that cannot be written ends the run before the table, so a
-  // script that goes on to publish the page sees the failure.
-  if (!csv_path.empty() &&
-      !WriteWhole(csv_path, standings::FormatCsv(contest), &error)) {
-    Say(error);
-    return 1;
-  }
-  if (!tests_csv_path.empty() &&
-      !WriteWhole(tests_csv_path, standings::FormatTestsCsv(contest), &error)) {
-    Say(error);
-    return 1;
-  }
-  if (!html_path.empty()) {
-    standings::PageInfo page;
-    page.title = titled ? title : DefaultTitle(operands[0]);
-    page.made = MadeAt();
-    if (!WriteWhole(html_path, standings::FormatHtml(contest, page), &error)) {
+    std::vector<standings::RunLog> logs;
+    for (const std::string& r : runs) logs.push_back(LogOption(r, contest));
+    if (!standings::ApplyRunLogs(logs, &contest, &warnings, &error)) {
       Say(error);
       return 1;
     }
+    standings::ClassifyRuns(&contest);
+    standings::Rank(&contest);
+
+    for (const std::string& w : warnings) Say("warning: " + w);
+
+    // A file that cannot be written ends the run before the table, so a
+    // script that goes on to publish the page sees the failure.
+    if (!csv_path.empty() &&
+        !WriteWhole(csv_path, standings::FormatCsv(contest), &error)) {
+      Say(error);
+      return 1;
+    }
+    if (!tests_csv_path.empty() &&
+        !WriteWhole(tests_csv_path, standings::FormatTestsCsv(contest),
+                    &error)) {
+      Say(error);
+      return 1;
+    }
+    if (!html_path.empty()) {
+      standings::PageInfo page;
+      page.title = titled ? title : DefaultTitle(operands[0]);
+      page.made = MadeAt();
+      if (!WriteWhole(html_path, standings::FormatHtml(contest, page),
+                      &error)) {
+        Say(error);
+        return 1;
+      }
+    }
+    std::string shown;
+    if (json) {
+      shown = standings::FormatJson(contest);
+    } else {
+      shown = standings::FormatTable(contest);
+      if (details) shown += "\n" + standings::FormatDetails(contest);
+    }
+    if (!WriteStdout(shown)) return 1;
+    return 0;
+  };
+  int status = 1;
+  std::optional<common::Stop> stop =
+      common::RunCapturingStopInto(&status, [&collect](int* s) {
+        *s = collect();
+        fflush(nullptr);
+      });
+  if (stop) {
+    Say(stop->line + ": no standings written; mend the cause and run again");
+    return 1;
   }
-  std::string shown;
-  if (json) {
-    shown = standings::FormatJson(contest);
-  } else {
-    shown = standings::FormatTable(contest);
-    if (details) shown += "\n" + standings::FormatDetails(contest);
-  }
-  if (!WriteStdout(shown)) return 1;
-  return 0;
+  return status;
 }

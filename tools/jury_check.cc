@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/stop_capture.h"
+#include "common/task_entries.h"
 #include "compare/compare_flags.h"
 #include "grading/file_system.h"
 #include "grading/library_texts.h"
@@ -22,7 +24,6 @@
 #include "tools/grader_kind.h"
 #include "tools/raw_text.h"
 #include "tools/solver.h"
-#include "tools/stop_capture.h"
 #include "tools/task_list_layout.h"
 
 namespace verify {
@@ -41,11 +42,35 @@ std::string Seconds(double s) {
 
 // A stop of the grading program, and what it costs: no contestant gets a
 // result file.
-std::string StopsIt(const tools::Stop& stop) {
+std::string StopsIt(const common::Stop& stop) {
   std::string line = "stops the grading program: " + stop.line +
                      ", and no contestant gets a result file";
   if (stop.status == 106) line += "; correct the number that does not convert";
   return line;
+}
+
+// A train read by the grading program's reader: whether it fits (at most
+// 1000 cars) and the train.
+struct TrainRead {
+  bool fits = false;
+  shunting::Train train;
+};
+
+// Reads the train from file as the grading program does; the stop when
+// the reader stops on it.
+std::optional<common::Stop> ReadTrainOf(testlib::TextFile& file,
+                                        TrainRead* read) {
+  return common::RunCapturingStopInto(read, [&file](TrainRead* r) {
+    r->fits = shunting::ReadTrain(file, &r->train);
+  });
+}
+
+// Reads file's first line as the grading program does; the stop when the
+// reader stops on it (*line is then empty).
+std::optional<common::Stop> FirstLineOf(testlib::TextFile& file,
+                                        std::string* line) {
+  return common::RunCapturingStop(
+      [&file](std::string* reply) { *reply = testlib::ReadLine(file); }, line);
 }
 
 std::string Unix2dos(const std::string& name) {
@@ -58,26 +83,22 @@ std::string ListSummary(const std::string& bytes, const std::string& name,
                         const std::string& task) {
   testlib::TextFile list;
   if (!OpenBytes(list, bytes, name)) return "";
-  std::string task_name = task;
-  auto record = std::make_unique<testlib::TaskRecord>();
-  try {
-    testlib::TaskListResult found =
-        testlib::ReadTaskList(list, &task_name, record.get());
-    switch (found.entry) {
-      case testlib::TaskListEntry::kNone:
-        return "no entry for " + task;
-      case testlib::TaskListEntry::kTooLarge:
-        return found.name + " with " + Count(found.tests, "test") + " and " +
-               Count(found.rows, "row");
-      case testlib::TaskListEntry::kFound:
-        break;
-    }
-  } catch (const tools::Stop& stop) {
-    return "a number that stops it (" + stop.line + ")";
+  const common::TaskList read = common::LoadTaskList(list);
+  const common::TaskLookup found = common::FindTask(read, task);
+  switch (found.result) {
+    case common::Lookup::kNone:
+      return "no entry for " + task;
+    case common::Lookup::kRefused:
+      return found.entry->name + " with " + Count(found.entry->tests, "test") +
+             " and " + Count(found.entry->rows, "row");
+    case common::Lookup::kStopped:
+      return "a number that stops it (" + read.stop->line + ")";
+    case common::Lookup::kFound:
+      break;
   }
-  return task_name + " with time limit " + Seconds(record->time_limit) + ", " +
-         Count(record->test_count, "test") + " and " +
-         Count(record->row_count, "row");
+  const common::TaskEntry& e = *found.entry;
+  return e.name + " with time limit " + Seconds(e.time_limit) + ", " +
+         Count(e.tests, "test") + " and " + Count(e.rows, "row");
 }
 
 // A task-name line that would be the task's but for spaces or tabs beside
@@ -109,28 +130,20 @@ std::vector<std::string> SpacedNames(const std::string& bytes,
 bool IsEntryName(const std::string& bytes, const std::string& line) {
   testlib::TextFile list;
   if (!OpenBytes(list, bytes, "verseny.dat")) return false;
-  std::string name = testlib::UpperAscii(line);
-  auto record = std::make_unique<testlib::TaskRecord>();
-  try {
-    return testlib::ReadTaskList(list, &name, record.get()).entry !=
-           testlib::TaskListEntry::kNone;
-  } catch (const tools::Stop&) {
-    return false;
-  }
+  const common::Lookup found =
+      common::FindTask(common::LoadTaskList(list), line).result;
+  return found == common::Lookup::kFound || found == common::Lookup::kRefused;
 }
 
 // Reads a train from bytes; null when the reader stops or refuses it.
 std::unique_ptr<shunting::Train> TrainOf(const std::string& bytes,
                                          const std::string& name) {
   testlib::TextFile input;
-  auto train = std::make_unique<shunting::Train>();
-  if (!OpenBytes(input, bytes, name)) return nullptr;
-  try {
-    if (!shunting::ReadTrain(input, train.get())) return nullptr;
-  } catch (const tools::Stop&) {
+  auto read = std::make_unique<TrainRead>();
+  if (!OpenBytes(input, bytes, name) || ReadTrainOf(input, read.get()) ||
+      !read->fits)
     return nullptr;
-  }
-  return train;
+  return std::make_unique<shunting::Train>(read->train);
 }
 
 // How the train as read differs from the train as meant.
@@ -272,12 +285,7 @@ Finding CheckExpectedBytes(const std::string& name, const std::string& bytes,
   if (ends.lone_lf == 0) return Finding::kNone;
   testlib::TextFile meant;
   std::string meant_first;
-  if (OpenBytes(meant, WithCrLf(bytes), name)) {
-    try {
-      meant_first = testlib::ReadLine(meant);
-    } catch (const tools::Stop&) {
-    }
-  }
+  if (OpenBytes(meant, WithCrLf(bytes), name)) FirstLineOf(meant, &meant_first);
   if (meant_first == "NEM" && first != "NEM") {
     report.Problem(name, DescribeLineEnds(ends) +
                              ": the grading program reads the first line "
@@ -315,8 +323,12 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
                        "; write the test's input there");
   } else {
     std::optional<std::string> bytes = ReadableBytes(input.fd, kRawLimit);
-    try {
-      if (shunting::ReadTrain(input, train.get()))
+    auto read = std::make_unique<TrainRead>();
+    if (std::optional<common::Stop> stop = ReadTrainOf(input, read.get())) {
+      report.Problem(input_name, StopsIt(*stop));
+    } else {
+      *train = read->train;
+      if (read->fits)
         have_train = true;
       else
         report.Problem(input_name,
@@ -327,8 +339,6 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
                            Message("TEST ERROR: Test input has more than "
                                    "1000 cars") +
                            "; a train has at most 1000 cars");
-    } catch (const tools::Stop& stop) {
-      report.Problem(input_name, StopsIt(stop));
     }
     if (have_train && bytes)
       input_misread = CheckInputBytes(input_name, *bytes, *train, report);
@@ -345,10 +355,8 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   }
   std::optional<std::string> bytes = ReadableBytes(expected.fd, kRawLimit);
   std::string first;
-  try {
-    first = testlib::ReadLine(expected);
-  } catch (const tools::Stop& stop) {
-    report.Problem(expected_name, StopsIt(stop));
+  if (std::optional<common::Stop> stop = FirstLineOf(expected, &first)) {
+    report.Problem(expected_name, StopsIt(*stop));
     return;
   }
   Finding line_ends =
@@ -379,15 +387,20 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   // The grading program reads only the first line, so a wrong list here
   // costs no contestant a point; it does give away a stale or hand-edited
   // answer.
+  // The verdict, or nothing when the file cannot be opened again.
   std::string verdict;
-  try {
-    if (!testlib::OpenText(expected, dir, expected_name, false)) {
-      report.Warning(expected_name, "its moves cannot be read again");
-      return;
-    }
-    verdict = shunting::Replay(expected, train->values, train->n);
-  } catch (const tools::Stop& stop) {
-    report.Warning(expected_name, "its moves cannot be read: " + stop.line);
+  if (std::optional<common::Stop> stop = common::RunCapturingStop(
+          [&](std::string* reply) {
+            testlib::TextFile moves;
+            if (testlib::OpenText(moves, dir, expected_name, false))
+              *reply = shunting::Replay(moves, train->values, train->n);
+          },
+          &verdict)) {
+    report.Warning(expected_name, "its moves cannot be read: " + stop->line);
+    return;
+  }
+  if (verdict.empty()) {
+    report.Warning(expected_name, "its moves cannot be read again");
     return;
   }
   if (verdict != shunting::kCorrect)
@@ -442,15 +455,6 @@ std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-// The task a grading program started by this file name grades: the name
-// without an extension of three bytes, upper-cased.
-std::string TaskOfProgramName(const std::string& name) {
-  std::string base = name;
-  if (base.size() >= 4 && base[base.size() - 4] == '.')
-    base.resize(base.size() - 4);
-  return testlib::UpperAscii(base);
-}
-
 // "BE1", "KIA", "GRD", "ST3", "CMP": the extensions of the task's own
 // files, which are data, whatever their mode says (a copy from a DOS disk
 // makes every file executable).
@@ -487,7 +491,7 @@ std::vector<ProgramFile> ProgramFiles(const std::string& dir,
     const std::string path = dir + name;
     bool executable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                       (st.st_mode & 0111) != 0;
-    if (TaskOfProgramName(name) != upper) {
+    if (common::TaskFromProgramName(name) != upper) {
       if (executable) files.push_back({name, true, true});
       continue;
     }
@@ -565,7 +569,7 @@ std::optional<Grader> CheckProgram(const std::string& dir,
     report.Problem(name,
                    "started by this name, the grading program grades "
                    "the task " +
-                       TaskOfProgramName(name) + ", not " + upper +
+                       common::TaskFromProgramName(name) + ", not " + upper +
                        " (only an extension of three letters is "
                        "dropped); name it " +
                        entry.name + " or " + entry.name + ".exe");
@@ -683,7 +687,7 @@ void CheckUnlistedTests(const std::string& dir, const TaskEntry& entry,
 // A stop in the values of an entry whose row ran short: the reader took
 // the rest from the lines after it. Empty when the stop is a number that
 // does not convert on its own row.
-std::string ShortRowStop(const ListLayout& layout, const tools::Stop& stop) {
+std::string ShortRowStop(const ListLayout& layout, const common::Stop& stop) {
   if (!layout.stopped_in_rows) return "";
   long on_its_line = 0;
   int row = RunOverRow(layout.stop_entry, &on_its_line);
@@ -711,18 +715,19 @@ std::string ShortRowStop(const ListLayout& layout, const tools::Stop& stop) {
 // those tests as worth nothing; a row with more values than tests has the
 // rest skipped.
 void CheckValueRows(const std::string& bytes, const std::string& task,
-                    const testlib::TaskRecord& record, Report& report) {
+                    const common::TaskEntry& listed, Report& report) {
   ListLayout layout = LayoutOfTaskList(bytes, task);
   if (!layout.found) return;
   const EntryRows& e = layout.entry;
   // The layout follows the reader; where they differ, the reader is right
   // and the layout says nothing.
-  if (e.tests != record.test_count ||
-      static_cast<int>(e.rows.size()) != std::max<int>(record.row_count, 0))
+  if (e.tests != listed.tests ||
+      static_cast<int>(e.rows.size()) != std::max<int>(listed.rows, 0))
     return;
   for (size_t i = 0; i < e.rows.size(); ++i)
     for (size_t k = 0; k < e.rows[i].values.size(); ++k)
-      if (e.rows[i].values[k].value != record.listed_values[i + 1][k + 1])
+      if (e.rows[i].values[k].value !=
+          listed.Value(static_cast<int>(i + 1), static_cast<int>(k + 1)))
         return;
   for (size_t i = 0; i < e.rows.size(); ++i) {
     const std::vector<ValueAt>& values = e.rows[i].values;
@@ -812,19 +817,17 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
     }
   }
 
-  std::string name = upper;
-  auto record = std::make_unique<testlib::TaskRecord>();
-  testlib::TaskListResult found;
-  try {
-    found = testlib::ReadTaskList(list, &name, record.get());
-  } catch (const tools::Stop& stop) {
+  const common::TaskList read = common::LoadTaskList(list);
+  const common::TaskLookup found = common::FindTask(read, upper);
+  if (found.result == common::Lookup::kStopped) {
+    const common::Stop& stop = *read.stop;
     std::string short_row =
         bytes ? ShortRowStop(LayoutOfTaskList(*bytes, upper), stop) : "";
     report.Problem("verseny.dat",
                    short_row.empty() ? StopsIt(stop) : short_row);
     return false;
   }
-  if (found.entry == testlib::TaskListEntry::kNone) {
+  if (found.result == common::Lookup::kNone) {
     if (bytes) {
       for (const std::string& line : SpacedNames(*bytes, upper)) {
         if (!IsEntryName(*bytes, line)) continue;
@@ -845,22 +848,24 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                        upper);
     return false;
   }
-  if (found.entry == testlib::TaskListEntry::kTooLarge) {
-    if (found.tests > testlib::kMaxTests)
+  const common::TaskEntry& listed = *found.entry;
+  if (found.result == common::Lookup::kRefused) {
+    if (listed.tests > testlib::kMaxTests)
       report.Problem("verseny.dat",
-                     found.name + " lists " + Count(found.tests, "test") +
+                     listed.name + " lists " + Count(listed.tests, "test") +
                          ", more than 20: the grading program stops with "
                          "exit status 1, grading nobody; a task has at most "
                          "20 tests");
-    if (found.rows > testlib::kMaxRows)
+    if (listed.rows > testlib::kMaxRows)
       report.Problem("verseny.dat",
-                     found.name + " lists " + Count(found.rows, "row") +
+                     listed.name + " lists " + Count(listed.rows, "row") +
                          ", more than 5: the grading program stops with exit "
                          "status 1, grading nobody; a task has at most 5 "
                          "rows");
     return false;
   }
-  *entry = {name, record->test_count, record->row_count, record->time_limit};
+  const std::string& name = listed.name;
+  *entry = {name, listed.tests, listed.rows, listed.time_limit};
   if (name != upper)
     report.Problem("verseny.dat",
                    "the task name line " + Shown(name) +
@@ -880,7 +885,7 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
                        " lists no row, so no verdict would be written: the "
                        "result file shows only the listed rows; list 1 row "
                        "(its values one per test)");
-  if (bytes && entry->tests > 0) CheckValueRows(*bytes, upper, *record, report);
+  if (bytes && entry->tests > 0) CheckValueRows(*bytes, upper, listed, report);
   if (entry->time_limit <= 0)
     report.Problem(
         "verseny.dat",

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/program_info.h"
 #include "tools/solver.h"
 #include "tools/train_generator.h"
 
@@ -148,14 +149,10 @@ int TimeFile(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    printf("shunt-gen %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  const std::string help = std::string(kUsage) + kHelp;
+  int answered =
+      common::AnswerHelpOrVersion(argc, argv, "shunt-gen", help.c_str());
+  if (answered >= 0) return answered;
   if (argc >= 2 && strcmp(argv[1], "--time-file") == 0)
     return TimeFile(argc, argv);
   Options o;

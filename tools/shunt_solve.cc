@@ -12,13 +12,25 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/program_info.h"
+#include "common/stop_capture.h"
 #include "grading/text_reader.h"
 #include "tools/solver.h"
-#include "tools/stop_capture.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: shunt-solve [FILE]\n"
+    "\n"
+    "Writes the right answer to the test input FILE (or standard input,\n"
+    "with no FILE or -) on standard output, as the jury's expected\n"
+    "output: NEM when no list of moves sorts the train, else such a\n"
+    "list, CR LF line ends. The input is read by the grading program's\n"
+    "own reader. An input of more than 1000 cars exits with 1; one the\n"
+    "grading program would stop on exits with that stop's status.\n";
 
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
@@ -51,8 +63,21 @@ int Solve(const std::string& arg) {
     if (!testlib::OpenText(input, dir, name, /*contestant=*/false))
       return Fail(arg + ": cannot be opened");
   }
-  auto train = std::make_unique<shunting::Train>();
-  if (!shunting::ReadTrain(input, train.get()))
+  struct Read {
+    bool fits;
+    shunting::Train train;
+  };
+  auto read = std::make_unique<Read>();
+  if (std::optional<common::Stop> stop =
+          common::RunCapturingStopInto(read.get(), [&input](Read* r) {
+            r->fits = shunting::ReadTrain(input, &r->train);
+          })) {
+    // The grading program would stop here too; its status says why.
+    fprintf(stderr, "shunt-solve: %s\n", stop->line.c_str());
+    return stop->status;
+  }
+  const shunting::Train* train = &read->train;
+  if (!read->fits)
     return Fail(shown + ": " + std::to_string(train->n) +
                 " cars, more than 1000");
   std::string answer = shunting::AnswerText(train->values, train->n);
@@ -63,32 +88,11 @@ int Solve(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf(
-        "usage: shunt-solve [FILE]\n"
-        "\n"
-        "Writes the right answer to the test input FILE (or standard input,\n"
-        "with no FILE or -) on standard output, as the jury's expected\n"
-        "output: NEM when no list of moves sorts the train, else such a\n"
-        "list, CR LF line ends. The input is read by the grading program's\n"
-        "own reader. An input of more than 1000 cars exits with 1; one the\n"
-        "grading program would stop on exits with that stop's status.\n");
-    return 0;
-  }
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    printf("shunt-solve %s\n", SHUNT_VERSION);
-    return 0;
-  }
+  int answered = common::AnswerHelpOrVersion(argc, argv, "shunt-solve", kUsage);
+  if (answered >= 0) return answered;
   if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
     fprintf(stderr, "usage: shunt-solve [FILE]\n");
     return 2;
   }
-  tools::StopCapture capture;
-  try {
-    return Solve(argc == 2 ? argv[1] : "-");
-  } catch (const tools::Stop& stop) {
-    // The grading program would stop here too; its status says why.
-    fprintf(stderr, "shunt-solve: %s\n", stop.line.c_str());
-    return stop.status;
-  }
+  return Solve(argc == 2 ? argv[1] : "-");
 }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
 #include "tools/contestant_check.h"
 #include "tools/jury_check.h"
-#include "tools/stop_capture.h"
 #include "tools/verify_report.h"
 
 namespace {
@@ -99,15 +99,11 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string help = std::string(kUsage) + kHelp;
+  int answered =
+      common::AnswerHelpOrVersion(argc, argv, "shunt-verify", help.c_str());
+  if (answered >= 0) return answered;
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    printf("shunt-verify %s\n", SHUNT_VERSION);
-    return 0;
-  }
   bool contestants = false;
   verify::KnownGraders known;
   bool grader_given = false, compare_given = false;
@@ -134,7 +130,6 @@ int main(int argc, char** argv) {
 
   std::string dir = args[0];
   if (dir.back() != '/') dir += '/';
-  tools::StopCapture capture;
   verify::Report report;
   verify::TaskEntry entry;
   bool listed = verify::CheckTaskList(dir, args[1], report, &entry);

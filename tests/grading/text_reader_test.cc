@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "common/stop_capture.h"
 #include "grading/file_system.h"
-#include "grading/stdout_capture.h"
-#include "grading/stop.h"
 #include "tests/support/e2e.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/files.h"
@@ -31,64 +31,62 @@ std::string Escape(const std::string& bytes) {
   return test_files::Escape(bytes, 120);
 }
 
-struct Stopped {
-  int status;
-};
-
-[[noreturn]] void ThrowStopped(int status) { throw Stopped{status}; }
-
-// Turns a stop into an exception and keeps its diagnostic line, over a
-// file system that fails the calls a test asks it to, for the life of one
-// test.
+// A file system that fails the calls a test asks it to, for the life of
+// one test, and what the library wrote to standard output in the scripts
+// run under it.
 class StopTrap {
  public:
-  StopTrap() : install_exit_(ThrowStopped) {}
   FaultFileSystem& faults() { return faults_; }
-  const std::string& out() const { return capture_.out; }
+  const std::string& out() const { return out_; }
+  std::string* mutable_out() { return &out_; }
 
  private:
   FaultFileSystem faults_;
-  StdoutCapture capture_{&faults_};
-  ScopedFileSystem install_fs_{&capture_};
-  ScopedExitHandler install_exit_;
+  ScopedFileSystem install_fs_{&faults_};
+  std::string out_;
 };
 
 // Runs ops on the file: L ReadLine, S SkipLine, I ReadInteger, R ReadReal,
 // E AtEnd. Results are joined by spaces; a line shows as [bytes], a stop
-// as "stop NNN" (and ends the script).
-std::string RunScript(TextFile& file, const std::string& ops) {
+// as "stop NNN" (and ends the script). The script runs where a stop is a
+// value; *out, when given, receives the library's standard output.
+std::string RunScript(TextFile& file, const std::string& ops,
+                      std::string* out = nullptr) {
   std::string result;
-  auto add = [&result](const std::string& text) {
-    if (!result.empty()) result += ' ';
-    result += text;
-  };
-  try {
-    for (char op : ops) {
-      switch (op) {
-        case 'L':
-          add("[" + ReadLine(file) + "]");
-          break;
-        case 'S':
-          SkipLine(file);
-          add("-");
-          break;
-        case 'I':
-          add(std::to_string(ReadInteger(file)));
-          break;
-        case 'R': {
-          char text[32];
-          snprintf(text, sizeof text, "%g", ReadReal(file));
-          add(text);
-          break;
+  std::optional<common::Stop> stop = common::RunCapturingStop(
+      [&file, &ops](std::string* result) {
+        auto add = [result](const std::string& text) {
+          if (!result->empty()) *result += ' ';
+          *result += text;
+        };
+        for (char op : ops) {
+          switch (op) {
+            case 'L':
+              add("[" + ReadLine(file) + "]");
+              break;
+            case 'S':
+              SkipLine(file);
+              add("-");
+              break;
+            case 'I':
+              add(std::to_string(ReadInteger(file)));
+              break;
+            case 'R': {
+              char text[32];
+              snprintf(text, sizeof text, "%g", ReadReal(file));
+              add(text);
+              break;
+            }
+            case 'E':
+              add(AtEnd(file) ? "end" : "more");
+              break;
+          }
         }
-        case 'E':
-          add(AtEnd(file) ? "end" : "more");
-          break;
-      }
-    }
-  } catch (const Stopped& stop) {
-    add("stop " + std::to_string(stop.status));
-  }
+      },
+      &result, out);
+  if (stop)
+    result +=
+        (result.empty() ? "stop " : " stop ") + std::to_string(stop->status);
   return result;
 }
 
@@ -202,7 +200,7 @@ TEST(TextReader, StopLineNamesTheFile) {
   f.Write("jury/list.txt", "1\r\nfive\r\n");
   TextFile file;
   ASSERT_TRUE(OpenText(file, f.Path("jury/"), "list.txt", false));
-  EXPECT_EQ(RunScript(file, "ISI"), "1 - stop 106");
+  EXPECT_EQ(RunScript(file, "ISI", trap.mutable_out()), "1 - stop 106");
   EXPECT_EQ(trap.out(),
             "Runtime error 106 at reading " + f.Path("jury/list.txt") + "\r\n");
 }
@@ -217,7 +215,7 @@ TEST(TextReader, FailedReads) {
     trap.faults().Fail(FaultFileSystem::Op::kRead, "in.txt", 1, EIO);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("jury/"), "in.txt", false));
-    EXPECT_EQ(RunScript(file, "L"), "stop 162");
+    EXPECT_EQ(RunScript(file, "L", trap.mutable_out()), "stop 162");
     EXPECT_EQ(trap.out(),
               "Runtime error 162 at reading " + f.Path("jury/in.txt") + "\r\n");
   }

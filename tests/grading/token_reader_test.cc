@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "grading/stop.h"
+#include "common/stop_capture.h"
 #include "grading/testlib.h"
 #include "grading/text_reader.h"
 #include "tests/support/e2e.h"
@@ -23,11 +24,6 @@ constexpr size_t kBlock = 64 * 1024;
 
 std::string Escape(const std::string& bytes) {
   return test_files::Escape(bytes, 120);
-}
-
-[[noreturn]] void FailOnStop(int status) {
-  ADD_FAILURE() << "the run stopped with " << status;
-  throw status;
 }
 
 // Runs ops on the file: T ReadToken, I TryReadInteger, R TryReadReal.
@@ -72,6 +68,16 @@ std::string RunScript(TextFile& file, const std::string& ops) {
       add("(value written)");
   }
   return result;
+}
+
+// RunScript where a stop is a value: these readers never stop, so one is
+// a failure.
+std::string RunScriptNoStop(TextFile& file, const std::string& ops) {
+  std::string got;
+  std::optional<common::Stop> stop = common::RunCapturingStop(
+      [&](std::string* reply) { *reply = RunScript(file, ops); }, &got);
+  if (stop) ADD_FAILURE() << "the run stopped with " << stop->status;
+  return got;
 }
 
 TEST(TokenReader, ReadScripts) {
@@ -156,14 +162,13 @@ TEST(TokenReader, ReadScripts) {
        "[65534 bytes of x] bad 3"},
   };
   e2e::Fixture f;
-  ScopedExitHandler no_stop(FailOnStop);
   int n = 0;
   for (const auto& c : kCases) {
     std::string name = "case" + std::to_string(++n) + ".txt";
     f.Write("cont/" + name, c.bytes);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("cont/"), name, /*contestant=*/true));
-    std::string got = RunScript(file, c.ops);
+    std::string got = RunScriptNoStop(file, c.ops);
     EXPECT_EQ(got, c.expected)
         << c.what << ": \"" << Escape(c.bytes) << "\" ops " << c.ops
         << "\n got " << Escape(got) << "\nwant " << Escape(c.expected);
@@ -178,11 +183,10 @@ TEST(TokenReader, FailedReadIsNoStop) {
   for (const char* ops : {"IIII", "RRR", "TTT"}) {
     FaultFileSystem faults;
     ScopedFileSystem install(&faults);
-    ScopedExitHandler no_stop(FailOnStop);
     faults.Fail(FaultFileSystem::Op::kRead, "out.txt", 2, EIO);
     TextFile file;
     ASSERT_TRUE(OpenText(file, f.Path("cont/"), "out.txt", true));
-    std::string got = RunScript(file, ops);
+    std::string got = RunScriptNoStop(file, ops);
     std::string want = ops[0] == 'I'   ? "12 bad bad bad"
                        : ops[0] == 'R' ? "12 bad bad"
                                        : "[12] [65533 bytes of 3] []";

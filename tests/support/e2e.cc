@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "common/file_writes.h"
+#include "common/stop_capture.h"
 #include "grading/file_system.h"
 #include "grading/start_up.h"
 #include "grading/stdout_capture.h"
@@ -36,13 +37,16 @@ void MakeParents(const std::string& path) {
     if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
 }
 
-// The end of an in-process run, thrown by the exit handler so the test
-// goes on.
-struct RunEnded {
-  int status;
-};
+// The check GradeInProcess hands the library's run (in the child that
+// runs it).
+const std::function<void()>* run_check = nullptr;
 
-[[noreturn]] void ThrowRunEnded(int status) { throw RunEnded{status}; }
+void RunCheck() {
+  if (*run_check)
+    (*run_check)();
+  else
+    shunting::CheckAnswer();
+}
 
 double Now() {
   struct timespec ts;
@@ -125,36 +129,22 @@ void Fixture::RunAsUser(int uid, int gid) {
 
 Run Fixture::GradeInProcess(const std::function<void()>& check,
                             testlib::FileSystem* fs, const std::string& link) {
-  testlib::StdoutCapture capture(fs != nullptr ? fs : &testlib::Fs());
-  testlib::ResetForTesting();
-  testlib::SetProgramPath(Path("jury/" + link).c_str());
-  char* cwd = getcwd(nullptr, 0);
-  if (cwd == nullptr || chdir(Path("cont").c_str()) != 0)
-    throw std::runtime_error("cannot enter " + Path("cont"));
+  testlib::ScopedFileSystem install_fs(fs != nullptr ? fs : &testlib::Fs());
+  const std::string cont = Path("cont");
+  std::string argv0 = Path("jury/" + link);
   Run run;
-  {
-    testlib::ScopedFileSystem install_fs(&capture);
-    testlib::ScopedExitHandler install_exit(ThrowRunEnded);
-    try {
-      testlib::LoadTask();
-      const int16_t tests = testlib::TestCount;
-      for (int t = 1; t <= tests; ++t) {
-        if (!testlib::NextTest()) continue;
-        if (check)
-          check();
-        else
-          shunting::CheckAnswer();
-      }
-      testlib::Finish();
-    } catch (const RunEnded& end) {
-      run.status = end.status;
-    }
-    testlib::ResetForTesting();
-  }
-  int back = chdir(cwd);
-  free(cwd);
-  if (back != 0) throw std::runtime_error("cannot return to the old directory");
-  run.out = capture.out;
+  // The run ends (Finish, a stop) as the grading program's would; in a
+  // child of its own, so this process and the library's state in it go on.
+  std::optional<common::Stop> end = common::RunCapturingStop(
+      [&] {
+        if (chdir(cont.c_str()) != 0) _exit(120);
+        testlib::ResetForTesting();
+        run_check = &check;
+        char* argv[] = {argv0.data(), nullptr};
+        testlib::Run(1, argv, RunCheck);
+      },
+      &run.out);
+  run.status = end ? end->status : -1;
   return run;
 }
 

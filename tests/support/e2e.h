@@ -73,12 +73,13 @@ class Fixture {
   // caller, whom permissions bind anyway.
   void RunAsUser(int uid, int gid);
 
-  // Runs the library and a check inside this process, the way the program
-  // runs as jury/<link> from cont/: start-up, the test loop calling check
-  // (the shunting check when empty) for every prepared test, and the end.
-  // The end of the run is caught, so the test goes on; fs, when given, is
-  // the file system under the library (for injected faults). timed_out is
-  // never set.
+  // Runs the library and a check from this test binary, the way the
+  // program runs as jury/<link> from cont/ (testlib::Run with check, the
+  // shunting check when empty), through the shared layer's stop capture:
+  // the run's end is a value, and this process's library state is left as
+  // it was. fs, when given, is the file system under the library (for
+  // injected faults). check runs in the child: what it records there stays
+  // there. timed_out is never set.
   Run GradeInProcess(const std::function<void()>& check = nullptr,
                      testlib::FileSystem* fs = nullptr,
                      const std::string& link = "shunt");
