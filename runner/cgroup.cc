@@ -193,10 +193,7 @@ void RemoveStale(const std::string& dir, bool v2) {
     stale.push_back(dir + "/" + name);
   }
   closedir(d);
-  for (const std::string& outer : stale) {
-    KillAndRemove(outer + "/program", v2);
-    KillAndRemove(outer, v2);
-  }
+  for (const std::string& cgroup : stale) KillAndRemove(cgroup, v2);
 }
 
 }  // namespace
@@ -306,20 +303,18 @@ std::string RunCgroup::Make(const CgroupPlace& place, const std::string& name,
     if (cpu_fd_ < 0) return Why("cannot read " + dir + "/cpu.stat", errno);
     return "";
   }
-  // v1: the sandbox in <name>, the program in <name>/program, in each of
-  // the three hierarchies.
+  // v1: the program alone in <name>, in each of the three hierarchies; the
+  // sandbox stays in the runner's own cgroups.
   for (const std::string* own :
        {&place.cpuacct_dir, &place.memory_dir, &place.pids_dir}) {
-    std::string outer = *own + "/" + name, inner = outer + "/program";
-    if (!(failure = make(outer)).empty() || !(failure = make(inner)).empty())
-      return failure;
-    if (!(failure = procs(outer, &sandbox_procs_)).empty() ||
-        !(failure = procs(inner, &program_procs_)).empty())
+    std::string dir = *own + "/" + name;
+    if (!(failure = make(dir)).empty() ||
+        !(failure = procs(dir, &program_procs_)).empty())
       return failure;
   }
-  std::string memory_dir = place.memory_dir + "/" + name + "/program";
-  std::string pids_dir = place.pids_dir + "/" + name + "/program";
-  std::string cpu_dir = place.cpuacct_dir + "/" + name + "/program";
+  std::string memory_dir = place.memory_dir + "/" + name;
+  std::string pids_dir = place.pids_dir + "/" + name;
+  std::string cpu_dir = place.cpuacct_dir + "/" + name;
   for (const std::string& f :
        {set(memory_dir, "memory.limit_in_bytes", memory, false),
         set(memory_dir, "memory.memsw.limit_in_bytes", memory, true),

@@ -35,12 +35,12 @@ struct CgroupLimits {
   int processes = 64;                  // processes and threads
 };
 
-// One run's cgroup. The sandbox (bubblewrap and the init) joins its outer
-// cgroup; on v1, the program joins an inner one, so that the CPU time
-// counted is the program's own, not the sandbox's set-up (on v2 the
-// program stays in the outer one, beside the sandbox). The limits are set
-// where the program is. Removed, with every process still in it killed,
-// when the object goes, on every path.
+// One run's cgroup. On v1 the program joins it as it starts (the sandbox,
+// bubblewrap and the init, stays in the runner's own cgroups), so that the
+// CPU time counted is the program's own, not the sandbox's set-up. On v2,
+// where a process inside the sandbox's cgroup namespace cannot move
+// itself, the sandbox joins it and the program starts there. Removed, with
+// every process still in it killed, when the object goes, on every path.
 class RunCgroup {
  public:
   RunCgroup() = default;
