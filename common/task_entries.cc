@@ -104,7 +104,7 @@ std::string WithSlash(std::string dir) {
 }  // namespace
 
 bool Refused(const TaskEntry& entry) {
-  return entry.tests > testlib::kMaxTests || entry.rows > testlib::kMaxRows;
+  return testlib::TooLarge(entry.tests, entry.rows);
 }
 
 namespace {
@@ -195,14 +195,6 @@ TaskLookup FindTask(const TaskList& list, const std::string& task) {
     return {Lookup::kStopped, nullptr};
   }
   return lookup;
-}
-
-std::string TaskFromProgramName(const std::string& name) {
-  std::string base = name;
-  // Only a real extension is dropped: a link named shunt keeps its name.
-  if (base.size() >= 4 && base[base.size() - 4] == '.')
-    base.resize(base.size() - 4);
-  return testlib::UpperAscii(base);
 }
 
 }  // namespace common

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/stop_capture.h"
+#include "grading/task_list.h"
 #include "grading/text_reader.h"
 
 namespace common {
@@ -81,10 +82,10 @@ struct TaskLookup {
 // first one's spelling is upper case. A Refused match ends the lookup.
 TaskLookup FindTask(const TaskList& list, const std::string& task);
 
-// The task a grading program of that file name grades, as the grading
-// program derives it from its own name: a 3-letter extension dropped, ASCII
-// letters upper-cased.
-std::string TaskFromProgramName(const std::string& name);
+// The task a grading program of that file name grades: the grading
+// library's own rule, which its start-up applies to its own name (a
+// 3-letter extension dropped, ASCII letters upper-cased).
+using testlib::TaskFromProgramName;
 
 }  // namespace common
 

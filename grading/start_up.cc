@@ -40,10 +40,7 @@ void LoadTask() {
   size_t slash = path.rfind('/');
   CheckerDir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  // Only a real extension is dropped: a link named shunt keeps its name.
-  if (base.size() >= 4 && base[base.size() - 4] == '.')
-    base.resize(base.size() - 4);
-  TaskName = UpperAscii(base);
+  TaskName = TaskFromProgramName(base);
 
   // Resolved once, now: a relative path (../../jury/) looked up again later
   // would follow whatever the contestant's process has renamed meanwhile.

@@ -17,9 +17,11 @@ int ExitStatusForErrno(int err);
 // run with exit status code. Nothing else is written.
 [[noreturn]] void IoStop(int code, const std::string& place);
 
-// Ends the run with status. The real handler calls exit(); a fuzzer or a
-// test that must survive a stop installs one that unwinds instead (it must
-// not return).
+// Ends the run with status. The real handler calls exit(); a program, a
+// fuzzer or a test that must survive a stop runs the library in a child
+// process whose handler reports the end and leaves (the shared layer's
+// RunCapturingStop). A handler must not return, and nothing may unwind
+// the library's frames.
 [[noreturn]] void Exit(int status);
 using ExitHandler = void (*)(int status);
 // Installs handler (nullptr restores exit) and returns the previous one.

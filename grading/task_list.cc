@@ -34,6 +34,18 @@ void ReadRows(TextFile& list, int16_t rows, int16_t tests, TaskRecord* record) {
 
 }  // namespace
 
+std::string TaskFromProgramName(const std::string& name) {
+  std::string base = name;
+  // Only a real extension is dropped: a link named shunt keeps its name.
+  if (base.size() >= 4 && base[base.size() - 4] == '.')
+    base.resize(base.size() - 4);
+  return UpperAscii(base);
+}
+
+bool TooLarge(int16_t tests, int16_t rows) {
+  return tests > kMaxTests || rows > kMaxRows;
+}
+
 std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -52,7 +64,7 @@ TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
     int16_t tests = ReadCount(list);
     int16_t rows = ReadCount(list);
     if (match) {
-      if (tests > kMaxTests || rows > kMaxRows)
+      if (TooLarge(tests, rows))
         return {TaskListEntry::kTooLarge, name, tests, rows};
       *task_name = name;
       record->time_limit = time_limit;

@@ -52,6 +52,15 @@ std::vector<std::string> ReadTaskNames(TextFile& list);
 // s with the ASCII letters a to z turned into A to Z.
 std::string UpperAscii(std::string s);
 
+// The task a grading program of that file name grades: a 3-letter
+// extension dropped (a link named shunt keeps its name), ASCII letters
+// upper-cased.
+std::string TaskFromProgramName(const std::string& name);
+
+// Whether an entry of these counts is more than the task record holds
+// (kMaxTests tests, kMaxRows rows): the grading program refuses it.
+bool TooLarge(int16_t tests, int16_t rows);
+
 }  // namespace testlib
 
 #endif  // GRADING_TASK_LIST_H_
