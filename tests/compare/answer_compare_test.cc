@@ -20,6 +20,7 @@
 #include "tests/support/e2e.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/files.h"
+#include "tests/support/reference_compare.h"
 
 namespace compare {
 namespace {
@@ -136,6 +137,13 @@ TEST(CompareAnswers, Table) {
       {"space_change_sensitive", " 1", "1",
        "HIBA: 1. sor, 1. bájt: szó, várt: szóköz"},
       {"space_change_sensitive", "A\n", "a\n", "right"},
+      // Across the reader's 64 KiB block: a token, a real, a CR LF.
+      {"", a100k + " 7",
+       std::string(65535, 'a') + std::string(34465, 'a') + "\r\n7", "right"},
+      {"float_tolerance 1e-6", "1.5 2.5",
+       std::string(65534, ' ') + "1.5000000001 2.5", "right"},
+      {"space_change_sensitive", std::string(65535, ' ') + "\n1",
+       std::string(65535, ' ') + "\r\n1", "right"},
       {"space_change_sensitive case_sensitive", "A\n", "a\n",
        "HIBA: 1. sor, 1. szó: a, várt: A"},
   };
@@ -211,17 +219,6 @@ TEST(CompareAnswers, FailedReads) {
   }
 }
 
-// The C library's reading of a real, as the validator does it: sscanf with
-// "%lf" takes the whole token and the value is finite. (The C library of
-// the machine the tests run on: the GNU one, as on a judge's machine.)
-bool CReadsAsFloat(const std::string& token, double* value) {
-  char rest[20];
-  double v;
-  if (sscanf(token.c_str(), "%lf%10s", &v, rest) != 1) return false;
-  *value = v;
-  return std::isfinite(v);
-}
-
 TEST(FloatToken, AgreesWithTheCLibrary) {
   std::vector<std::string> tokens = {
       "0",
@@ -288,7 +285,7 @@ TEST(FloatToken, AgreesWithTheCLibrary) {
   }
   for (const std::string& token : tokens) {
     double want = 0, got = 0;
-    bool want_ok = CReadsAsFloat(token, &want);
+    bool want_ok = reference::CReadsAsFloat(token, &want);
     bool got_ok = ReadsAsFloat(token, &got);
     ASSERT_EQ(got_ok, want_ok) << token;
     if (want_ok) {
@@ -296,62 +293,23 @@ TEST(FloatToken, AgreesWithTheCLibrary) {
       ASSERT_EQ(std::signbit(got), std::signbit(want)) << token;
     }
   }
-}
-
-// The validator's own loop, on whole strings: a plain reference for the
-// comparison's verdict (right or wrong), with CR LF taken as LF.
-bool ReferenceRight(std::string jury, std::string team,
-                    const CompareFlags& flags) {
-  auto fold = [](std::string text) {
-    std::string folded;
-    for (size_t i = 0; i < text.size(); ++i)
-      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-        folded += text[i];
-    return folded;
-  };
-  jury = fold(jury);
-  team = fold(team);
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  auto token = [&blank](const std::string& text, size_t* at) {
-    size_t start = *at;
-    while (*at < text.size() && !blank(text[*at])) ++*at;
-    return text.substr(start, *at - start);
-  };
-  auto lower = [](std::string text) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-  };
-  size_t j = 0, t = 0;
-  for (;;) {
-    while (j < jury.size() && blank(jury[j])) {
-      char c = jury[j++];
-      if (flags.space_change_sensitive) {
-        if (t == team.size() || team[t] != c) return false;
-        ++t;
+  // A token arrives in the pieces the reader's block holds: cut anywhere,
+  // it reads the same.
+  for (size_t i = 0; i < 2000; ++i) {
+    const std::string& token = tokens[i];
+    double whole = 0;
+    bool whole_ok = ReadsAsFloat(token, &whole);
+    for (size_t cut = 0; cut <= token.size(); ++cut) {
+      FloatToken pieces;
+      pieces.Feed(std::string_view(token).substr(0, cut));
+      pieces.Feed(std::string_view(token).substr(cut));
+      double got = 0;
+      ASSERT_EQ(pieces.Value(&got), whole_ok) << token << " cut at " << cut;
+      if (whole_ok) {
+        ASSERT_EQ(got, whole) << token << " cut at " << cut;
       }
     }
-    while (t < team.size() && blank(team[t])) {
-      if (flags.space_change_sensitive) return false;
-      ++t;
-    }
-    if (j == jury.size()) break;
-    std::string want = token(jury, &j);
-    if (t == team.size()) return false;
-    std::string got = token(team, &t);
-    double want_value, got_value;
-    if (flags.UsesFloats() && CReadsAsFloat(want, &want_value)) {
-      if (!CReadsAsFloat(got, &got_value)) return false;
-      double difference = std::fabs(want_value - got_value);
-      if (!(difference <= flags.float_absolute_tolerance) &&
-          !(difference <=
-            flags.float_relative_tolerance * std::fabs(want_value)))
-        return false;
-    } else if (flags.case_sensitive ? got != want : lower(got) != lower(want)) {
-      return false;
-    }
   }
-  return t == team.size();
 }
 
 TEST(CompareAnswers, AgreesWithTheValidatorsLoop) {
@@ -387,7 +345,7 @@ TEST(CompareAnswers, AgreesWithTheValidatorsLoop) {
     ASSERT_TRUE(ParseCompareFlags(flag_text, &flags, &error));
     f.Write("jury/expected", jury);
     f.Write("cont/answer", team);
-    bool want = ReferenceRight(jury, team, flags);
+    bool want = reference::CompareRight(jury, team, flags);
     std::string got = Compare(f, flags);
     ASSERT_EQ(got == "right", want)
         << "flags \"" << flag_text << "\" jury \"" << Escape(jury)
