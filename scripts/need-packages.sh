@@ -12,11 +12,14 @@
 
 # The packages of SPEC... that this machine lacks, one a line.
 missing_packages() {
-  local spec package kind what
+  local spec package kind what found
   for spec in "$@"; do
     IFS=: read -r package kind what <<<"$spec"
     case $kind in
-      cmd) command -v "$what" >/dev/null 2>&1 && continue ;;
+      # command -v names a file that is not executable when no other is
+      # found; that one is no program.
+      cmd) found=$(command -v "$what" 2>/dev/null) && [ -x "$found" ] &&
+        continue ;;
       file) compgen -G "$what" >/dev/null && continue ;;
       py) [ -x /usr/bin/python3 ] &&
         /usr/bin/python3 -c "import $what" >/dev/null 2>&1 && continue ;;

@@ -113,20 +113,27 @@ std::string Lacks(const std::string& script, const std::string& packages) {
          packages + "\n";
 }
 
-// With the machine's own PATH the scripts find every package they need
-// (this machine runs the tests, so tests/run has set it up), and go on to
-// the build directory.
-void ExpectMachineReady(e2e::Fixture& f, const std::string& script) {
+// The Debian packages this machine lacks for script, as the script itself
+// finds them with the machine's own PATH (run as another user, so nothing
+// is installed); empty when it has them all and goes on to the build
+// directory. The cases below leave programs out of a machine that has
+// everything else.
+std::string MachineLacks(e2e::Fixture& f, const std::string& script) {
   const char* path = getenv("PATH");
   ScriptRun run = RunScript(f, script, {kNoBuild},
                             path != nullptr ? path : "/usr/bin:/bin", kNobody);
-  ASSERT_NE(
+  const std::string line = "\napt-get install ";
+  size_t at = run.err.find(line);
+  if (at != std::string::npos) {
+    std::string packages = run.err.substr(at + line.size());
+    return packages.substr(0, packages.find('\n'));
+  }
+  EXPECT_NE(
       run.err.find(script + ": cannot create the build directory " + kNoBuild),
       std::string::npos)
-      << "this machine itself lacks what " << script
-      << " needs (run tests/run as root first):\n"
       << run.err;
   EXPECT_EQ(run.status, 1);
+  return "";
 }
 
 TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
@@ -152,7 +159,10 @@ TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
     SCOPED_TRACE(c.script + " without " + c.packages);
     e2e::Fixture f;
     CopyScripts(f);
-    ExpectMachineReady(f, c.script);
+    const std::string lacks = MachineLacks(f, c.script);
+    if (!lacks.empty())
+      GTEST_SKIP() << "this machine lacks " << lacks << " for " << c.script
+                   << ": run tests/run as root to install them";
     MakePathWithout(f, c.left_out);
     ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), kNobody);
     EXPECT_EQ(run.err, Lacks(c.script, c.packages));
@@ -168,6 +178,9 @@ TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
 // script with the packages named.
 TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
   if (geteuid() != 0) GTEST_SKIP() << "only root installs packages";
+  if (access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no /usr/bin/setpriv to ask the scripts what this "
+                    "machine lacks without installing it";
   struct Case {
     std::string script;
     std::string apt_status;  // the stand-in's exit status
@@ -190,6 +203,10 @@ TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
     SCOPED_TRACE(c.script);
     e2e::Fixture f;
     CopyScripts(f);
+    const std::string lacks = MachineLacks(f, c.script);
+    if (!lacks.empty())
+      GTEST_SKIP() << "this machine lacks " << lacks << " for " << c.script
+                   << ": run tests/run as root to install them";
     MakePathWithout(f, {"bwrap", "apt-get"});
     f.Write("bin/apt-get", "#!/bin/sh\necho \"$@\" >> " + f.Path("calls") +
                                "\nexit " + c.apt_status + "\n");
