@@ -28,14 +28,9 @@
 #include "runner/cgroup.h"
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
+#include "tests/support/processes.h"
 
 namespace {
-
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 // What one start of the runner left.
 struct Started {
@@ -52,42 +47,19 @@ struct Started {
 Started Launch(const std::vector<std::string>& argv,
                const std::vector<std::string>& env, const std::string& dir,
                const std::function<void()>& before_exec = nullptr) {
-  std::string out_path = dir + "/.launch-out", err_path = dir + "/.launch-err";
-  double start = Now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (before_exec) before_exec();
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  processes::Options options;
+  options.env_set = env;
+  options.before_exec = before_exec;
+  options.keep_output = true;
+  options.timeout_seconds = 300;
+  processes::Outcome run = processes::Run(argv, dir, options);
   Started s;
-  s.pid = pid;
-  int status = 0;
-  struct rusage usage = {};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
-    s.status = WEXITSTATUS(status);
-  s.seconds = Now() - start;
-  s.max_rss_kib = usage.ru_maxrss;
-  std::ifstream o(out_path), e(err_path);
-  std::stringstream ot, et;
-  ot << o.rdbuf();
-  et << e.rdbuf();
-  s.out = ot.str();
-  s.err = et.str();
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
+  s.status = run.status;
+  s.out = run.out;
+  s.err = run.err;
+  s.max_rss_kib = run.max_rss_kib;
+  s.pid = run.pid;
+  s.seconds = run.seconds;
   return s;
 }
 

@@ -30,6 +30,7 @@
 #include "runner/text_mode.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -59,58 +60,13 @@ double Now() {
 Process Start(const std::vector<std::string>& argv,
               const std::string& cwd = ".", const std::string& path = "",
               double timeout = 60, int uid = -1) {
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(out[1]);
-    close(err[0]);
-    close(err[1]);
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    if (uid >= 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
-      _exit(126);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    if (!path.empty()) setenv("PATH", path.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  Process p;
-  double deadline = Now() + timeout;
-  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
-  char buf[65536];
-  while (open_fds > 0 && Now() < deadline) {
-    if (poll(fds, 2, 100) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_fds;
-      } else {
-        (i == 0 ? p.out : p.err).append(buf, static_cast<size_t>(n));
-      }
-    }
-  }
-  if (open_fds > 0) kill(pid, SIGKILL);
-  for (auto& f : fds)
-    if (f.fd >= 0) close(f.fd);
-  int status;
-  waitpid(pid, &status, 0);
-  p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return p;
+  processes::Options options;
+  options.uid = options.gid = uid;
+  options.timeout_seconds = timeout;
+  options.keep_output = true;
+  if (!path.empty()) options.env_set.push_back("PATH=" + path);
+  processes::Outcome run = processes::Run(argv, cwd, options);
+  return {run.status, run.out, run.err};
 }
 
 // One log line's values, as written (strings without their quotes).

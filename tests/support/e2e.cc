@@ -48,11 +48,6 @@ void RunCheck() {
     shunting::CheckAnswer();
 }
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 }  // namespace
 
@@ -164,96 +159,36 @@ Run Fixture::Grade(const std::string& link, double timeout_seconds) {
 Run Fixture::Exec(const std::string& argv0, const std::string& program,
                   const std::string& cwd, const std::string& path,
                   double timeout_seconds) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  std::string dir = Path(cwd);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    dup2(pipe_fds[1], 1);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    if (run_uid_ >= 0 && (setgroups(0, nullptr) != 0 ||
-                          setgid(static_cast<gid_t>(run_gid_)) != 0 ||
-                          setuid(static_cast<uid_t>(run_uid_)) != 0))
-      _exit(126);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!path.empty()) setenv("PATH", path.c_str(), 1);
-    char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
-    execv(program.c_str(), args);
-    _exit(127);
-  }
-  close(pipe_fds[1]);
+  processes::Options options;
+  options.uid = run_uid_;
+  options.gid = run_gid_;
+  options.timeout_seconds = timeout_seconds;
+  options.keep_output = true;
+  if (!path.empty()) options.env_set.push_back("PATH=" + path);
+  processes::Outcome outcome =
+      processes::Run(argv0, program, Path(cwd), options);
   Run run;
-  double deadline = Now() + timeout_seconds;
-  char buf[4096];
-  for (;;) {
-    int wait_ms = static_cast<int>((deadline - Now()) * 1000);
-    if (wait_ms <= 0) {
-      run.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    struct pollfd p = {pipe_fds[0], POLLIN, 0};
-    int ready = poll(&p, 1, wait_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    ssize_t n = read(pipe_fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    run.out.append(buf, static_cast<size_t>(n));
-  }
-  close(pipe_fds[0]);
-  // The pipe closes when the program ends; waiting after that is short,
-  // but a program that closed its output and hung must still be killed.
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Now() > deadline) {
-      run.timed_out = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    usleep(1000);
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = outcome.status;
+  run.out = outcome.out;
+  run.timed_out = outcome.timed_out;
   return run;
 }
 
 ToolRun RunTool(const Fixture& f, const std::string& program,
                 const std::vector<std::string>& args,
                 const std::string& stdin_path, int uid) {
-  const std::string out_path = f.Path(".tool-out"),
-                    err_path = f.Path(".tool-err");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(stdin_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
-      _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (uid >= 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
-      _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  processes::Options options;
+  options.args = args;
+  options.stdin_path = stdin_path;
+  options.uid = options.gid = uid;
+  options.keep_output = true;
+  options.timeout_seconds = 300;
+  processes::Outcome outcome =
+      processes::Run(program, program, f.root(), options);
   ToolRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = f.Read(".tool-out");
-  run.err = f.Read(".tool-err");
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
+  run.status = outcome.status;
+  run.out = outcome.out;
+  run.err = outcome.err;
   return run;
 }
 

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,10 +58,10 @@ bool BecomeUser(int uid, int gid) {
 
 // Waits for pid until deadline, then kills it; the raw wait status, or -1
 // when it had to be killed.
-int Reap(pid_t pid, double deadline) {
+int Reap(pid_t pid, double deadline, struct rusage* usage = nullptr) {
   int status = 0;
   for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG | __WALL);
+    pid_t r = wait4(pid, &status, WNOHANG | __WALL, usage);
     if (r == pid && (WIFEXITED(status) || WIFSIGNALED(status))) return status;
     if (r < 0 && errno != EINTR) return -1;
     if (Now() > deadline) {
@@ -73,6 +74,20 @@ int Reap(pid_t pid, double deadline) {
   }
 }
 
+// Everything written to the memory file fd, from its start.
+std::string ReadWhole(int fd) {
+  std::string bytes;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Outcome Run(const std::string& argv0, const std::string& program,
@@ -82,12 +97,21 @@ Outcome Run(const std::string& argv0, const std::string& program,
   int pipe_fds[2] = {-1, -1};
   if (options.broken_stdout) {
     if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  } else if (options.keep_output) {
+    out_fd = memfd_create("test-stdout", MFD_CLOEXEC);
+    if (out_fd < 0) throw std::runtime_error("memfd_create");
   } else {
     std::string path =
         options.stdout_path.empty() ? "/dev/null" : options.stdout_path;
     out_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out_fd < 0) throw std::runtime_error("cannot create " + path);
   }
+  int err_fd = -1;
+  if (options.keep_output) {
+    err_fd = memfd_create("test-stderr", MFD_CLOEXEC);
+    if (err_fd < 0) throw std::runtime_error("memfd_create");
+  }
+  const double start = Now();
   const bool traced = static_cast<bool>(options.at_syscall);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
@@ -101,9 +125,13 @@ Outcome Run(const std::string& argv0, const std::string& program,
     } else {
       dup2(out_fd, 1);
     }
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    if (devnull > 2) close(devnull);
+    if (err_fd >= 0) dup2(err_fd, 2);
+    const char* in_path =
+        options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str();
+    int in = open(in_path, O_RDONLY);
+    if (in < 0) _exit(127);
+    dup2(in, 0);
+    if (in > 2) close(in);
     if (options.max_file_size >= 0) {
       struct rlimit r = {static_cast<rlim_t>(options.max_file_size),
                          static_cast<rlim_t>(options.max_file_size)};
@@ -125,22 +153,30 @@ Outcome Run(const std::string& argv0, const std::string& program,
     // run at its end; a sanitized build checks leaks in its other runs.
     if (traced) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(124);
-    char* args[] = {const_cast<char*>(argv0.c_str()), nullptr};
+    std::vector<char*> args{const_cast<char*>(argv0.c_str())};
+    for (const std::string& a : options.args)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& entry : options.env_set)
+      putenv(const_cast<char*>(entry.c_str()));
+    if (options.before_exec) options.before_exec();
     if (options.environment) {
+      // As given, byte for byte: an entry need not be NAME=VALUE.
       std::vector<char*> env;
       for (const std::string& entry : *options.environment)
         env.push_back(const_cast<char*>(entry.c_str()));
       env.push_back(nullptr);
-      execve(program.c_str(), args, env.data());
+      execve(program.c_str(), args.data(), env.data());
     } else {
-      execv(program.c_str(), args);
+      execv(program.c_str(), args.data());
     }
     _exit(127);
   }
+  outcome.pid = pid;
   if (options.broken_stdout) {
     close(pipe_fds[0]);
     close(pipe_fds[1]);
-  } else {
+  } else if (!options.keep_output) {
     close(out_fd);
   }
   const double deadline = Now() + options.timeout_seconds;
@@ -208,9 +244,12 @@ Outcome Run(const std::string& argv0, const std::string& program,
       ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
     }
   } else {
-    status = Reap(pid, deadline);
+    struct rusage usage = {};
+    status = Reap(pid, deadline, &usage);
     if (status == -1) outcome.timed_out = true;
+    outcome.max_rss_kib = usage.ru_maxrss;
   }
+  outcome.seconds = Now() - start;
   if (!outcome.timed_out) {
     if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -218,9 +257,21 @@ Outcome Run(const std::string& argv0, const std::string& program,
     if (outcome.status == 125) outcome.error = "cannot set the limit";
     if (outcome.status == 126) outcome.error = "cannot become the user";
   }
-  if (!options.broken_stdout && !options.stdout_path.empty())
+  if (options.keep_output) {
+    outcome.out = ReadWhole(out_fd);
+    outcome.err = ReadWhole(err_fd);
+    close(out_fd);
+    close(err_fd);
+  } else if (!options.broken_stdout && !options.stdout_path.empty()) {
     outcome.out = test_files::ReadFile(options.stdout_path).value_or("");
+  }
   return outcome;
+}
+
+Outcome Run(const std::vector<std::string>& argv, const std::string& cwd,
+            Options options) {
+  options.args.assign(argv.begin() + 1, argv.end());
+  return Run(argv[0], argv[0], cwd, options);
 }
 
 Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
@@ -236,13 +287,10 @@ Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
     close(out);
     testlib::ResetForTesting();
     testlib::SetExitHandler(nullptr);
-    testlib::SetProgramPath(program_path.c_str());
     testlib::SetFileSystem(&fs);
-    testlib::LoadTask();
-    const int16_t tests = testlib::TestCount;
-    for (int t = 1; t <= tests; ++t)
-      if (testlib::NextTest()) shunting::CheckAnswer();
-    testlib::Finish();
+    std::string argv0 = program_path;
+    char* argv[] = {argv0.data(), nullptr};
+    testlib::Run(1, argv, shunting::CheckAnswer);
   }
   int status = Reap(pid, Now() + timeout_seconds);
   if (status == -1) {

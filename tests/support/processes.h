@@ -51,19 +51,42 @@ struct Options {
   // call's entry and exit until it returns true; then the program goes on
   // untraced.
   std::function<bool(pid_t pid, const Syscall& call)> at_syscall;
+  // The arguments after argv[0].
+  std::vector<std::string> args;
+  // Standard input from this file; /dev/null when empty.
+  std::string stdin_path;
+  // NAME=VALUE entries set in this process's environment for the program
+  // (not used with environment).
+  std::vector<std::string> env_set;
+  // Standard output and standard error kept, byte for byte, in
+  // Outcome::out and Outcome::err (stdout_path is then not used); they
+  // leave no file behind.
+  bool keep_output = false;
+  // Run in the child just before the exec (a limit, a cgroup to join).
+  std::function<void()> before_exec;
 };
 
 struct Outcome {
   int status = -1;  // exit status; -1 when it did not exit
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool timed_out = false;
-  std::string out;    // what it wrote to stdout_path
+  std::string out;    // what it wrote to stdout_path (or kept)
+  std::string err;    // what it wrote to standard error, when kept
   std::string error;  // set when the run could not be made as asked
+  pid_t pid = -1;
+  double seconds = 0;    // wall-clock time until it was reaped
+  long max_rss_kib = 0;  // its peak memory, as wait4 reports it
 };
 
-// Runs program (argv[0] as given) in the directory cwd with no arguments.
+// The one launcher of programs for every test: runs program (started as
+// argv0, with options.args after it) in the directory cwd, and waits for it
+// at most options.timeout_seconds (then kills it).
 Outcome Run(const std::string& argv0, const std::string& program,
             const std::string& cwd, const Options& options);
+// The same with argv[0] as the program's path and the rest of argv as its
+// arguments (options.args is not used).
+Outcome Run(const std::vector<std::string>& argv, const std::string& cwd,
+            Options options);
 
 // Runs the library in a forked child as the program's main() does, on the
 // file system fs, as if started as program_path from cwd, and waits for it
