@@ -23,19 +23,6 @@ std::string Why(const std::string& what, int err) {
   return what + ": " + strerror(err);
 }
 
-// 0, or the errno of the write that failed (ENOSPC for one that wrote
-// nothing).
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 std::string TemporaryName(const std::string& name) {
   unsigned char random[6] = {};
   if (getrandom(random, sizeof random, 0) != sizeof random) {
@@ -93,6 +80,18 @@ void RemoveAt(int dir_fd, const char* name) {
 }
 
 }  // namespace
+
+int WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
 
 std::string WriteWhole(const std::string& path, const std::string& bytes,
                        int owner_uid, int owner_gid) {

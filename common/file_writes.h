@@ -11,6 +11,11 @@
 
 namespace common {
 
+// Writes all size bytes at data to fd, a write cut short by a signal taken
+// up again. Returns 0, or the errno of the write that failed (ENOSPC for
+// one that wrote nothing).
+int WriteAll(int fd, const void* data, size_t size);
+
 // Writes bytes to path whole: to a new temporary file beside it, synced to
 // the disk, then renamed over the name, and the directory synced. A reader
 // sees the old file or the new one, never half of one, also after a crash

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/file_writes.h"
 #include "grading/file_system.h"
 #include "grading/stdout_capture.h"
 #include "grading/stop.h"
@@ -51,22 +52,15 @@ void AppendBytes(std::string* report, const std::string& bytes) {
   Append(&report, &s, sizeof s);
   AppendBytes(&report, kept->out);
   AppendBytes(&report, reply);
-  const char* data = report.data();
-  size_t left = report.size();
-  while (left > 0) {
-    ssize_t n = write(report_fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  WriteAll(report_fd, report.data(), report.size());
   // No exit handlers, no flushing of the parent's stdio buffers: they are
   // the parent's to write.
   _exit(0);
 }
 
 [[noreturn]] void ReportStop(int status) {
-  if (at_stop_hook != nullptr && *at_stop_hook) (*at_stop_hook)(status, handed_back);
+  if (at_stop_hook != nullptr && *at_stop_hook)
+    (*at_stop_hook)(status, handed_back);
   Report(kStopped, status, *handed_back);
 }
 

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_writes.h"
 #include "common/program_info.h"
 #include "runner/init_report.h"
 
@@ -72,19 +73,8 @@ long long NowUs() {
   return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
 }
 
-void WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 [[noreturn]] void Report(InitReport& report) {
-  WriteAll(runner::kReportFd, &report, sizeof report);
+  common::WriteAll(runner::kReportFd, &report, sizeof report);
   _exit(0);
 }
 
@@ -107,7 +97,7 @@ struct StartError {
 
 [[noreturn]] void StartFailed(int exec_error_fd, int step) {
   StartError failure = {step, errno};
-  WriteAll(exec_error_fd, &failure, sizeof failure);
+  common::WriteAll(exec_error_fd, &failure, sizeof failure);
   _exit(127);
 }
 
@@ -310,7 +300,7 @@ bool SendOutputFile(const char* name, long long limit) {
       ssize_t n = read(fd, buf, want);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      WriteAll(1, buf, static_cast<size_t>(n));
+      common::WriteAll(1, buf, static_cast<size_t>(n));
       sent += n;
     }
     close(fd);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/file_writes.h"
 #include "runner/jury.h"
 
 namespace runner {
@@ -121,18 +122,6 @@ std::string RemoveTreeAt(int dir_fd, const std::string& name) {
       errno != ENOENT)
     failure = ErrnoText(errno);
   return failure;
-}
-
-// Writes all of bytes to fd; 0 or the errno.
-int WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -305,7 +294,7 @@ std::string ContestantDir::WriteWhole(const std::string& name,
   std::string failure;
   int fd = CreateTemporary(name, &failure);
   if (fd < 0) return failure;
-  int err = WriteAll(fd, bytes);
+  int err = common::WriteAll(fd, bytes.data(), bytes.size());
   if (err != 0) {
     close(fd);
     unlinkat(fd_, TemporaryName(name).c_str(), 0);

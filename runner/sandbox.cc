@@ -53,17 +53,6 @@ std::string Why(const std::string& what, int err) {
   return what + ": " + strerror(err);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void CloseFd(int* fd) {
   if (*fd >= 0) close(*fd);
   *fd = -1;
@@ -89,8 +78,8 @@ class AnswerSink {
     if (fd_ >= 0 && failure_.empty() && keep > 0) {
       if (piece_.size() < 2 * keep) piece_.resize(2 * keep);
       size_t n = text_.Convert(data, keep, piece_.data());
-      if (!WriteAll(fd_, piece_.data(), n))
-        failure_ = Why("cannot write the program's output", errno);
+      if (int err = common::WriteAll(fd_, piece_.data(), n); err != 0)
+        failure_ = Why("cannot write the program's output", err);
     }
     if (keep < size) over_ = true;
     return !over_;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/file_writes.h"
+
 namespace verify {
 
 namespace {
@@ -92,17 +94,8 @@ bool OpenBytes(testlib::TextFile& file, const std::string& bytes,
   testlib::CloseText(file);
   int fd = memfd_create("shunt-verify", MFD_CLOEXEC);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) {
+  if (common::WriteAll(fd, bytes.data(), bytes.size()) != 0 ||
+      lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return false;
   }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "common/file_writes.h"
 #include "common/program_info.h"
 #include "common/stop_capture.h"
 #include "grading/text_reader.h"
@@ -31,17 +32,6 @@ constexpr char kUsage[] =
     "list, CR LF line ends. The input is read by the grading program's\n"
     "own reader. An input of more than 1000 cars exits with 1; one the\n"
     "grading program would stop on exits with that stop's status.\n";
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 int Fail(const std::string& text) {
   fprintf(stderr, "shunt-solve: %s\n", text.c_str());
@@ -81,7 +71,8 @@ int Solve(const std::string& arg) {
     return Fail(shown + ": " + std::to_string(train->n) +
                 " cars, more than 1000");
   std::string answer = shunting::AnswerText(train->values, train->n);
-  if (!WriteAll(1, answer)) return Fail("cannot write the answer");
+  if (common::WriteAll(1, answer.data(), answer.size()) != 0)
+    return Fail("cannot write the answer");
   return 0;
 }
 

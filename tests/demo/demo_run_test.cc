@@ -14,52 +14,29 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/processes.h"
 
 extern char** environ;
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ScriptRun = e2e::ToolRun;
 
 // Starts demo/run with args and this environment plus extra, from the
 // fixture's root.
 ScriptRun RunDemo(const e2e::Fixture& f, const std::vector<std::string>& args,
                   const std::vector<std::string>& extra) {
-  const std::string out_path = f.Path("demo-out"),
-                    err_path = f.Path("demo-err");
   std::vector<std::string> argv = {SHUNT_SOURCE_DIR "/demo/run"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> c_argv;
-  for (std::string& a : argv) c_argv.push_back(a.data());
-  c_argv.push_back(nullptr);
-  std::vector<std::string> env(extra);
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  std::vector<char*> c_env;
-  for (std::string& e : env) c_env.push_back(e.data());
-  c_env.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
-      _exit(125);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execve(c_argv[0], c_argv.data(), c_env.data());
-    _exit(125);
-  }
+  processes::Options options;
+  options.env_set = extra;
+  options.keep_output = true;
+  options.timeout_seconds = 600;
+  processes::Outcome outcome = processes::Run(argv, f.root(), options);
   ScriptRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = f.Read("demo-out");
-  run.err = f.Read("demo-err");
+  run.status = outcome.status;
+  run.out = outcome.out;
+  run.err = outcome.err;
   return run;
 }
 

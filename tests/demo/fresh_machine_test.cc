@@ -16,6 +16,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ void MakePathWithout(e2e::Fixture& f, const std::set<std::string>& left_out) {
   closedir(d);
 }
 
-struct ScriptRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ScriptRun = e2e::ToolRun;
 
 // Starts the fixture's copy of script with args, PATH as given and nothing
 // else in its environment, as uid when it is not -1 (through setpriv, as a
@@ -62,8 +59,6 @@ struct ScriptRun {
 ScriptRun RunScript(const e2e::Fixture& f, const std::string& script,
                     const std::vector<std::string>& args,
                     const std::string& path, int uid) {
-  const std::string out_path = f.Path("script-out"),
-                    err_path = f.Path("script-err");
   const std::string program = f.Path("src/" + script);
   std::vector<std::string> argv;
   if (uid >= 0)
@@ -71,33 +66,16 @@ ScriptRun RunScript(const e2e::Fixture& f, const std::string& script,
             "--regid=" + std::to_string(uid), "--clear-groups", "--"};
   argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> c_argv;
-  for (std::string& a : argv) c_argv.push_back(a.data());
-  c_argv.push_back(nullptr);
-  std::string path_var = "PATH=" + path;
-  std::string home = "HOME=/nonexistent";
-  std::vector<char*> env{path_var.data(), home.data(), nullptr};
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(f.root().c_str()) != 0)
-      _exit(125);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execve(c_argv[0], c_argv.data(), env.data());
-    _exit(125);
-  }
+  processes::Options options;
+  options.environment =
+      std::vector<std::string>{"PATH=" + path, "HOME=/nonexistent"};
+  options.keep_output = true;
+  options.timeout_seconds = 600;
+  processes::Outcome outcome = processes::Run(argv, f.root(), options);
   ScriptRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.status = WEXITSTATUS(status);
-  run.out = f.Read("script-out");
-  run.err = f.Read("script-err");
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
+  run.status = outcome.status;
+  run.out = outcome.out;
+  run.err = outcome.err;
   return run;
 }
 

@@ -48,7 +48,6 @@ void RunCheck() {
     shunting::CheckAnswer();
 }
 
-
 }  // namespace
 
 Fixture::Fixture() {
@@ -210,12 +209,11 @@ void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers) {
 }
 
 std::string TimeFile(int32_t ticks, int32_t status) {
-  std::string bytes(8, '\0');
-  uint32_t t = static_cast<uint32_t>(ticks), s = static_cast<uint32_t>(status);
-  for (int i = 0; i < 4; ++i) {
-    bytes[i] = static_cast<char>(t >> (8 * i));
-    bytes[4 + i] = static_cast<char>(s >> (8 * i));
-  }
+  std::string bytes;
+  for (uint32_t v :
+       {static_cast<uint32_t>(ticks), static_cast<uint32_t>(status)})
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<char>(v >> shift));
   return bytes;
 }
 
