@@ -13,34 +13,32 @@
 
 namespace {
 
-TEST(FileWrites, WholeWriteReplacesALinkAndLeavesNoTemporary) {
+// A link at the name: the whole write replaces it with a regular file of
+// one link and leaves no temporary; the plain write writes through it.
+TEST(FileWrites, ALinkAtTheName) {
   e2e::Fixture f;
   f.Write("jury/SHUNT.ki1", "jury's");
+  f.Write("jury/message.txt", "old");
   f.Symlink("../jury/SHUNT.ki1", "cont/SHUNT.ki1");
+  f.Symlink("../jury/message.txt", "cont/message.txt");
   EXPECT_EQ(common::WriteWhole(f.Path("cont/SHUNT.ki1"), "answer"), "");
+  EXPECT_EQ(common::WritePlain(f.Path("cont/message.txt"), "new"), "");
   EXPECT_EQ(f.Read("cont/SHUNT.ki1"), "answer");
   EXPECT_EQ(f.Read("jury/SHUNT.ki1"), "jury's");
+  EXPECT_EQ(f.Read("jury/message.txt"), "new");
   struct stat st;
   ASSERT_EQ(lstat(f.Path("cont/SHUNT.ki1").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_nlink, 1u);
-  EXPECT_EQ(f.List("cont"), std::vector<std::string>{"SHUNT.ki1"});
+  EXPECT_EQ(f.List("cont"),
+            (std::vector<std::string>{"SHUNT.ki1", "message.txt"}));
 }
 
-TEST(FileWrites, WholeWriteSaysWhatFailed) {
+TEST(FileWrites, WritesSayWhatFailed) {
   e2e::Fixture f;
-  const std::string path = f.Path("none/SHUNT.ki1");
+  const std::string path = f.Path("none/x");
   EXPECT_EQ(common::WriteWhole(path, "x"),
             path + ": cannot be written (No such file or directory)");
-}
-
-TEST(FileWrites, PlainWriteFollowsALinkAndSaysWhatFailed) {
-  e2e::Fixture f;
-  f.Write("jury/message.txt", "old");
-  f.Symlink("../jury/message.txt", "cont/message.txt");
-  EXPECT_EQ(common::WritePlain(f.Path("cont/message.txt"), "new"), "");
-  EXPECT_EQ(f.Read("jury/message.txt"), "new");
-  const std::string path = f.Path("none/x");
   EXPECT_EQ(common::WritePlain(path, "x"),
             path +
                 ": cannot be written (No such file or directory); the "

@@ -32,12 +32,7 @@ ScriptRun RunDemo(const e2e::Fixture& f, const std::vector<std::string>& args,
   options.env_set = extra;
   options.keep_output = true;
   options.timeout_seconds = 600;
-  processes::Outcome outcome = processes::Run(argv, f.root(), options);
-  ScriptRun run;
-  run.status = outcome.status;
-  run.out = outcome.out;
-  run.err = outcome.err;
-  return run;
+  return processes::Run(argv, f.root(), options);
 }
 
 TEST(DemoRun, EveryTaskIsRunGradedAndCollected) {

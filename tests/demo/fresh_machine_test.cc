@@ -71,12 +71,7 @@ ScriptRun RunScript(const e2e::Fixture& f, const std::string& script,
       std::vector<std::string>{"PATH=" + path, "HOME=/nonexistent"};
   options.keep_output = true;
   options.timeout_seconds = 600;
-  processes::Outcome outcome = processes::Run(argv, f.root(), options);
-  ScriptRun run;
-  run.status = outcome.status;
-  run.out = outcome.out;
-  run.err = outcome.err;
-  return run;
+  return processes::Run(argv, f.root(), options);
 }
 
 // A build directory no user can make: the scripts stop there, right after

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
 #include "tests/support/judge_run.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -40,21 +42,17 @@ void ListTree(const std::string& dir, const std::string& prefix,
 // compiler's messages when it fails.
 std::string Compile(const e2e::Fixture& f, const std::string& source,
                     const std::string& binary) {
-  const std::string log = f.Path(".compile-log");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execlp("g++", "g++", "-g", "-O2", "-std=gnu++17", "-static",
-           f.Path(source).c_str(), "-o", f.Path(binary).c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return "g++ failed on " + source + ":\n" + f.Read(".compile-log");
+  const std::string compiler = common::FindOnPath("g++");
+  if (compiler.empty()) return "no g++ on PATH";
+  processes::Options options;
+  options.keep_output = true;
+  options.timeout_seconds = 300;
+  processes::Outcome run =
+      processes::Run({compiler, "-g", "-O2", "-std=gnu++17", "-static",
+                      f.Path(source), "-o", f.Path(binary)},
+                     f.root(), options);
+  if (run.status != 0)
+    return "g++ failed on " + source + ":\n" + run.out + run.err;
   return "";
 }
 

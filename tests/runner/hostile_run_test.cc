@@ -32,14 +32,9 @@
 
 namespace {
 
-// What one start of the runner left.
-struct Started {
-  int status = -1;  // exit status; -1 when it did not exit
-  std::string out, err;
-  int64_t max_rss_kib = 0;  // the largest resident set of it and its own
-  pid_t pid = -1;
-  double seconds = 0;
-};
+// What one start of the runner left (max_rss_kib: the largest resident
+// set of it and its own).
+using Started = processes::Outcome;
 
 // Starts argv with the environment env added, from dir; before the exec,
 // in the child, runs before_exec (when given). Standard output and error
@@ -52,15 +47,7 @@ Started Launch(const std::vector<std::string>& argv,
   options.before_exec = before_exec;
   options.keep_output = true;
   options.timeout_seconds = 300;
-  processes::Outcome run = processes::Run(argv, dir, options);
-  Started s;
-  s.status = run.status;
-  s.out = run.out;
-  s.err = run.err;
-  s.max_rss_kib = run.max_rss_kib;
-  s.pid = run.pid;
-  s.seconds = run.seconds;
-  return s;
+  return processes::Run(argv, dir, options);
 }
 
 // The value of key on a log line, a string without its quotes.

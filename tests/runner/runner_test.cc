@@ -42,11 +42,7 @@ const char kTimeLimitMessage[] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
 const char kNoOutputMessage[] = "HIBA: Nincs output \xE1llom\xE1ny";
 const char kWrongNemMessage[] = "HIBA: A megold\xE1s hib\xA0s";
 
-struct Process {
-  int status = -1;  // exit status, -1 when it did not exit
-  std::string out;
-  std::string err;
-};
+using Process = processes::Outcome;
 
 double Now() {
   struct timespec ts;
@@ -65,8 +61,7 @@ Process Start(const std::vector<std::string>& argv,
   options.timeout_seconds = timeout;
   options.keep_output = true;
   if (!path.empty()) options.env_set.push_back("PATH=" + path);
-  processes::Outcome run = processes::Run(argv, cwd, options);
-  return {run.status, run.out, run.err};
+  return processes::Run(argv, cwd, options);
 }
 
 // One log line's values, as written (strings without their quotes).

@@ -182,13 +182,7 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
   options.uid = options.gid = uid;
   options.keep_output = true;
   options.timeout_seconds = 300;
-  processes::Outcome outcome =
-      processes::Run(program, program, f.root(), options);
-  ToolRun run;
-  run.status = outcome.status;
-  run.out = outcome.out;
-  run.err = outcome.err;
-  return run;
+  return processes::Run(program, program, f.root(), options);
 }
 
 void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers) {

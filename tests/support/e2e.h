@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
+
 namespace testlib {
 class FileSystem;
 }  // namespace testlib
@@ -91,11 +93,9 @@ class Fixture {
 };
 
 // What one run of a jury tool left.
-struct ToolRun {
-  int status = -1;  // -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
+// (status, -1 when it did not exit normally; out; err; and the rest the one
+// launcher reports.)
+using ToolRun = processes::Outcome;
 
 // Runs program with args from the fixture's root, standard input from
 // stdin_path, and collects both outputs; as uid (group uid too) when uid is
