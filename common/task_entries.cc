@@ -135,8 +135,10 @@ std::optional<TaskList> Decode(const std::string& bytes,
       break;
     }
     entry.values.resize(values.size() / sizeof(int16_t));
-    memcpy(entry.values.data(), values.data(),
-           entry.values.size() * sizeof(int16_t));
+    // An entry with no values has no buffer to copy into.
+    if (!entry.values.empty())
+      memcpy(entry.values.data(), values.data(),
+             entry.values.size() * sizeof(int16_t));
     list.entries.push_back(std::move(entry));
   }
   return list;
