@@ -52,48 +52,47 @@ class Taker {
   size_t at_ = 0;
 };
 
-int16_t ReadCount(testlib::TextFile& list) {
-  int16_t v = static_cast<int16_t>(testlib::ReadInteger(list));
-  testlib::SkipLine(list);
-  return v;
-}
+// Hands each entry back as the library's reader meets it.
+class Encoder : public testlib::TaskEntrySink {
+ public:
+  explicit Encoder(std::string* out) : out_(out) {}
 
-// Reads every entry the way the grading program reads the entries it does
-// not use: each number converted (so the same number stops it), and past
-// the end nothing more is walked.
+  void Head(const testlib::TaskEntryHead& head) override {
+    out_->push_back(kHead);
+    PutBytes(out_, head.name);
+    Put(out_, head.time_limit);
+    Put(out_, head.tests);
+    Put(out_, head.rows);
+    entry_.tests = head.tests;
+    entry_.rows = head.rows;
+    entry_.values.clear();
+    if (!Refused(entry_) && head.tests > 0 && head.rows > 0)
+      entry_.values.assign(static_cast<size_t>(head.tests * head.rows), 0);
+  }
+
+  void Value(int row, int test, int16_t value) override {
+    if (!entry_.values.empty())
+      entry_.values[static_cast<size_t>((row - 1) * entry_.tests + test - 1)] =
+          value;
+  }
+
+  void End() override {
+    out_->push_back(kValues);
+    PutBytes(out_,
+             std::string(reinterpret_cast<const char*>(entry_.values.data()),
+                         entry_.values.size() * sizeof(int16_t)));
+  }
+
+ private:
+  std::string* out_;
+  TaskEntry entry_;  // the counts and values of the entry being read
+};
+
 void ReadEntries(testlib::TextFile& list, std::string* out) {
   out->push_back(kPath);
   PutBytes(out, list.path);
-  int16_t entries = ReadCount(list);
-  for (int e = 1; e <= entries; ++e) {
-    TaskEntry entry;
-    entry.name = testlib::ReadLine(list);
-    entry.time_limit = testlib::ReadReal(list);
-    testlib::SkipLine(list);
-    entry.tests = ReadCount(list);
-    entry.rows = ReadCount(list);
-    out->push_back(kHead);
-    PutBytes(out, entry.name);
-    Put(out, entry.time_limit);
-    Put(out, entry.tests);
-    Put(out, entry.rows);
-    const bool kept = !Refused(entry) && entry.tests > 0 && entry.rows > 0;
-    if (kept)
-      entry.values.assign(static_cast<size_t>(entry.tests * entry.rows), 0);
-    for (int i = 1; i <= entry.rows; ++i) {
-      if (testlib::AtEnd(list)) break;
-      for (int k = 1; k <= entry.tests; ++k) {
-        int16_t v = static_cast<int16_t>(testlib::ReadInteger(list));
-        if (kept)
-          entry.values[static_cast<size_t>((i - 1) * entry.tests + k - 1)] = v;
-      }
-      testlib::SkipLine(list);
-    }
-    out->push_back(kValues);
-    PutBytes(out,
-             std::string(reinterpret_cast<const char*>(entry.values.data()),
-                         entry.values.size() * sizeof(int16_t)));
-  }
+  Encoder encoder(out);
+  testlib::ReadTaskEntries(list, encoder);
 }
 
 std::string WithSlash(std::string dir) {

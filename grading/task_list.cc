@@ -14,14 +14,16 @@ int16_t ReadCount(TextFile& list) {
 }
 
 // Reads one entry's rows into record (the matching entry) or into nothing
-// (record null: any other entry).
-void ReadRows(TextFile& list, int16_t rows, int16_t tests, TaskRecord* record) {
+// (record null: any other entry), handing each value to sink when given.
+void ReadRows(TextFile& list, int16_t rows, int16_t tests, TaskRecord* record,
+              TaskEntrySink* sink = nullptr) {
   for (int i = 1; i <= rows; ++i) {
     // Past the end every read gives 0 and moves nothing, so a thrown-away
     // entry with huge counts need not be walked to the last number.
     if (record == nullptr && AtEnd(list)) return;
     for (int k = 1; k <= tests; ++k) {
       int16_t v = Low16(ReadInteger(list));
+      if (sink != nullptr) sink->Value(i, k, v);
       if (record == nullptr) continue;
       record->listed_values[i][k] = v;
       record->points[i][k] = 0;
@@ -78,18 +80,19 @@ TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
   return result;
 }
 
-std::vector<std::string> ReadTaskNames(TextFile& list) {
-  std::vector<std::string> names;
+void ReadTaskEntries(TextFile& list, TaskEntrySink& sink) {
   int16_t entries = ReadCount(list);
   for (int e = 1; e <= entries; ++e) {
-    names.push_back(ReadLine(list));
-    ReadReal(list);
+    TaskEntryHead head;
+    head.name = ReadLine(list);
+    head.time_limit = ReadReal(list);
     SkipLine(list);
-    int16_t tests = ReadCount(list);
-    int16_t rows = ReadCount(list);
-    ReadRows(list, rows, tests, nullptr);
+    head.tests = ReadCount(list);
+    head.rows = ReadCount(list);
+    sink.Head(head);
+    ReadRows(list, head.rows, head.tests, nullptr, &sink);
+    sink.End();
   }
-  return names;
 }
 
 }  // namespace testlib

@@ -43,11 +43,34 @@ struct TaskListResult {
 TaskListResult ReadTaskList(TextFile& list, std::string* task_name,
                             TaskRecord* record, int16_t* test_count = nullptr);
 
-// Reads every entry of an open task list the way ReadTaskList does and
-// returns each entry's name as written, in the list's order, duplicates
-// included. For the collector, which shows every task: it reads each name's
-// entry through ReadTaskList, so it sees the entry the grading program sees.
-std::vector<std::string> ReadTaskNames(TextFile& list);
+// An entry's name as written, its time limit and its counts.
+struct TaskEntryHead {
+  std::string name;
+  double time_limit = 0;
+  int16_t tests = 0;
+  int16_t rows = 0;
+};
+
+// What ReadTaskEntries meets, in the list's order.
+class TaskEntrySink {
+ public:
+  virtual ~TaskEntrySink() = default;
+  // An entry's head, as soon as its counts are read.
+  virtual void Head(const TaskEntryHead& head) = 0;
+  // A listed value of the entry whose head came last.
+  virtual void Value(int row, int test, int16_t value) = 0;
+  // The entry's rows are read.
+  virtual void End() = 0;
+};
+
+// Reads every entry of an open task list, duplicates included, the way
+// ReadTaskList reads an entry it does not use (every value converted; past
+// the end, nothing more walked), and hands it to sink. For the programs
+// around the grading program, which read the whole list once and then
+// find a task's entry by ReadTaskList's rule: the reader stops on the
+// number ReadTaskList stops on, unless ReadTaskList returned before it at
+// a match too large.
+void ReadTaskEntries(TextFile& list, TaskEntrySink& sink);
 
 // s with the ASCII letters a to z turned into A to Z.
 std::string UpperAscii(std::string s);

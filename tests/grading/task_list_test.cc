@@ -167,11 +167,27 @@ TEST(TaskList, TooManyTestsOrRows) {
 
 }  // namespace
 
-// ReadTaskNames: every entry's name, read past exactly as ReadTaskList reads
-// past an entry, so the collector and the grading program agree on where
-// each entry starts.
+// ReadTaskEntries: every entry, read past exactly as ReadTaskList reads past
+// an entry, so the programs around the grading program and the grading
+// program agree on where each entry starts.
 namespace testlib {
 namespace {
+
+// The entries' names, in order.
+class Names : public TaskEntrySink {
+ public:
+  void Head(const TaskEntryHead& head) override { names.push_back(head.name); }
+  void Value(int, int, int16_t) override {}
+  void End() override {}
+
+  std::vector<std::string> names;
+};
+
+std::vector<std::string> ReadTaskNames(TextFile& list) {
+  Names names;
+  ReadTaskEntries(list, names);
+  return names.names;
+}
 
 std::vector<std::string> NamesOf(const std::string& bytes) {
   e2e::Fixture f;
