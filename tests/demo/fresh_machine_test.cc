@@ -193,4 +193,33 @@ TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
   }
 }
 
+// Each script's help is its opening comment; an option it does not know
+// is no build directory to make, but a wrong call.
+TEST(FreshMachine, TheScriptsHelpAndRefuseAnOptionTheyDoNotKnow) {
+  e2e::Fixture f;
+  CopyScripts(f);
+  const struct {
+    std::string script;
+    std::string usage;
+  } scripts[] = {
+      {"demo/run",
+       "demo/run [build-dir] | demo/run --no-build BUILD_DIR DEMO_DIR"},
+      {"tests/run", "tests/run [build-dir [cmake-option...]]"},
+  };
+  for (const auto& s : scripts) {
+    SCOPED_TRACE(s.script);
+    ScriptRun help = RunScript(f, s.script, {"--help"}, "/usr/bin:/bin", -1);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("\nUsage: " + s.usage.substr(0, s.usage.find(' '))),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find("#"), std::string::npos) << help.out;
+    ScriptRun wrong =
+        RunScript(f, s.script, {"-DSHUNT_SANITIZE=ON"}, "/usr/bin:/bin", -1);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "usage: " + s.usage + "\n");
+    EXPECT_FALSE(f.Exists("src/-DSHUNT_SANITIZE=ON"));
+  }
+}
+
 }  // namespace
