@@ -902,6 +902,18 @@ std::optional<Grader> CheckJuryDir(const std::string& dir,
                                    const KnownGraders& known, Report& report,
                                    std::string* flags) {
   std::optional<Grader> grader = CheckProgram(dir, entry, known, report);
+  // shunt and shunt-compare give their verdict in row 1 alone; the
+  // jury's own check may score any row.
+  if ((grader == Grader::kShunt || grader == Grader::kCompare) &&
+      entry.rows > 1)
+    report.Warning(
+        "verseny.dat",
+        entry.name + " lists " + Count(entry.rows, "row") + ", but " +
+            GraderName(*grader) + " scores in row 1 alone: " +
+            (entry.rows == 2 ? std::string("row 2 gets no point, and its")
+                             : "rows 2 to " + std::to_string(entry.rows) +
+                                   " get no point, and their") +
+            " values count for nothing; list 1 row");
   *flags = CheckFlagFile(dir, entry, grader, report);
   CheckResultFiles(dir, entry, report);
   for (int t = 1; t <= entry.tests; ++t) {

@@ -862,7 +862,7 @@ TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
        1},
       {"a short values row, the first of two",
        {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n2\r\n1 1\r\n2 2 2\r\n"}},
-       nullptr,
+       [&](e2e::Fixture& f) { replace_program(f, "#!/bin/sh\nexit 0\n"); },
        "verseny.dat: SUM's row 1 lists 2 values on line 6 for its 3 tests: "
        "the grading program takes the rest from the lines after it and reads "
        "test 1's value in row 2 as 0, past the end of the file, so the "
@@ -883,6 +883,19 @@ TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
        {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n1\r\n1 1\r\n1\r\n"}},
        nullptr,
        by_compare,
+       0},
+      {"two rows for shunt-compare, which scores in row 1 alone",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n2\r\n1 1 1\r\n1 1 1\r\n"}},
+       nullptr,
+       "verseny.dat: warning: SUM lists 2 rows, but shunt-compare scores in "
+       "row 1 alone: row 2 gets no point, and its values count for nothing; "
+       "list 1 row\n" +
+           by_compare,
+       0},
+      {"two rows for the jury's own program, which may score both",
+       {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n2\r\n1 1 1\r\n1 1 1\r\n"}},
+       [&](e2e::Fixture& f) { replace_program(f, "#!/bin/sh\nexit 0\n"); },
+       by_own,
        0},
       {"a values row longer than the test count",
        {{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n3\r\n1\r\n1 1 1 2\r\n"}},
