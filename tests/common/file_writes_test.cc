@@ -17,8 +17,7 @@ namespace {
 // one link and leaves no temporary; the plain write writes through it.
 TEST(FileWrites, ALinkAtTheName) {
   e2e::Fixture f;
-  f.Write("jury/SHUNT.ki1", "jury's");
-  f.Write("jury/message.txt", "old");
+  f.Write({{"jury/SHUNT.ki1", "jury's"}, {"jury/message.txt", "old"}});
   f.Symlink("../jury/SHUNT.ki1", "cont/SHUNT.ki1");
   f.Symlink("../jury/message.txt", "cont/message.txt");
   EXPECT_EQ(common::WriteWhole(f.Path("cont/SHUNT.ki1"), "answer"), "");
