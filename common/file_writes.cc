@@ -37,15 +37,12 @@ std::string TemporaryName(const std::string& name) {
   return "." + name + "." + hex + ".tmp";
 }
 
-// Makes a rename in dir (empty: the current directory) last: without it a
-// crash of the machine can lose the new name although the file's bytes are
-// on the disk. A file system that cannot sync a directory (EINVAL) keeps
-// its names by other means.
+// SyncDirectoryFd of dir (empty: the current directory).
 int SyncDirectory(const std::string& dir) {
   int fd =
       open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  int err = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  int err = SyncDirectoryFd(fd);
   close(fd);
   return err;
 }
@@ -80,6 +77,10 @@ void RemoveAt(int dir_fd, const char* name) {
 }
 
 }  // namespace
+
+int SyncDirectoryFd(int dir_fd) {
+  return fsync(dir_fd) != 0 && errno != EINVAL ? errno : 0;
+}
 
 int WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);

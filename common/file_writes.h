@@ -16,6 +16,13 @@ namespace common {
 // one that wrote nothing).
 int WriteAll(int fd, const void* data, size_t size);
 
+// Makes the names of the open directory dir_fd last, a rename in it above
+// all: without it a crash of the machine can lose the new name although
+// the file's bytes are on the disk. 0, or the errno; a file system that
+// cannot sync a directory (EINVAL) keeps its names by other means, and
+// counts as done.
+int SyncDirectoryFd(int dir_fd);
+
 // Writes bytes to path whole: to a new temporary file beside it, synced to
 // the disk, then renamed over the name, and the directory synced. A reader
 // sees the old file or the new one, never half of one, also after a crash

@@ -248,6 +248,10 @@ std::string ContestantDir::Publish(const std::string& name, int temp_fd,
       fchown(temp_fd, static_cast<uid_t>(owner.uid),
              static_cast<gid_t>(owner.gid)) != 0)
     err = errno;
+  // The bytes reach the disk before the name does, as common::WriteWhole
+  // publishes a file: the name never stands for a file cut short by a
+  // crash.
+  if (keep && err == 0 && fsync(temp_fd) != 0) err = errno;
   if (close(temp_fd) != 0 && err == 0) err = errno;
   if (!keep || err != 0) {
     unlinkat(fd_, temp.c_str(), 0);
@@ -280,7 +284,9 @@ std::string ContestantDir::Publish(const std::string& name, int temp_fd,
     unlinkat(fd_, temp.c_str(), 0);
     return Failed(name, "cannot be written (" + ErrnoText(err) + ")");
   }
-  return "";
+  err = common::SyncDirectoryFd(fd_);
+  return err == 0 ? ""
+                  : Failed(name, "cannot be written (" + ErrnoText(err) + ")");
 }
 
 void ContestantDir::Discard(const std::string& name, int temp_fd) const {
