@@ -39,7 +39,8 @@ fuzz::SplitReadFileSystem fs;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dir = fuzz::PrivateDir();
   testlib::SetFileSystem(&fs);
-  fuzz::UnwindOnExit();
+  // The comparison must never end the run: a stop is a mismatch.
+  fuzz::StopIsAMismatch();
   return 0;
 }
 
@@ -64,13 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fprintf(stderr, "cannot open the answers\n");
     abort();
   }
-  compare::Comparison result;
-  try {
-    result = compare::CompareAnswers(expected, answer, flags);
-  } catch (const fuzz::Stop& stop) {
-    fuzz::Mismatch("end of the run", "stop " + std::to_string(stop.status),
-                   "none");
-  }
+  const compare::Comparison result =
+      compare::CompareAnswers(expected, answer, flags);
   const bool right = reference::CompareRight(jury, team, flags);
   using Outcome = compare::Comparison::Outcome;
   if ((result.outcome == Outcome::kRight) != right)
