@@ -15,6 +15,7 @@
 #include "tests/support/contests.h"
 #include "tests/support/e2e.h"
 #include "tests/support/processes.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ TEST(HostileDirectory, HardLinkedFilesCountAsMissing) {
     const char* out;
   } kCases[] = {
       {"output linked to the jury's answer", "jury/SHUNT.ki1", "cont/SHUNT.ki1",
-       contests::kNoOutput, 7, ""},
+       verdicts::kNoOutput, 7, ""},
       {"time file linked to a root-only file", "secret", "cont/SHUNT.st1",
        "TEST ERROR: Time file not found", -1,
        "Testlib error: Time file not found\r\n"},
       {"output with a second name of its own", "cont/SHUNT.ki1", "cont/backup",
-       contests::kNoOutput, 7, ""},
+       verdicts::kNoOutput, 7, ""},
       {"jury file with a second name", "jury/SHUNT.ki1", "jury/answer", "", 7,
        ""},
   };
@@ -91,7 +92,7 @@ TEST(HostileDirectory, ExactlyOneResultFileRemains) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.List("cont"), names);
     EXPECT_EQ(f.Read("cont/" + c.result),
-              contests::Result({"", contests::kWrongMove}));
+              contests::Result({"", verdicts::kInvalidStep}));
   }
 }
 

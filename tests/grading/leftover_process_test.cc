@@ -20,6 +20,7 @@
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
 #include "tests/support/processes.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST(LeftoverProcess, GrowingAnOutputAfterTheFirstReadAddsNothing) {
   EXPECT_FALSE(run.timed_out) << "the run read what the file grew by";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(f.Read("cont/SHUNT.grd"), contests::Result({contests::kWrongMove}));
+  EXPECT_EQ(f.Read("cont/SHUNT.grd"),
+            contests::Result({verdicts::kInvalidStep}));
   // The attack was made: the file did grow during the run.
   EXPECT_EQ(grower.Wait(), 0);
   struct stat st;
@@ -155,9 +157,9 @@ TEST(LeftoverProcess, MovingTheDirectoryMidRunSubstitutesNoJuryFile) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   // "NEM" where the jury's answer is a list of moves is no move.
-  EXPECT_EQ(
-      f.Read("c/eve/x/y/run/SHUNT.grd"),
-      contests::Result(std::vector<std::string>(tests, contests::kWrongMove)));
+  EXPECT_EQ(f.Read("c/eve/x/y/run/SHUNT.grd"),
+            contests::Result(
+                std::vector<std::string>(tests, verdicts::kInvalidStep)));
 }
 
 // 3. A program file that is still running refuses a read-write open with

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
 #include "tests/support/contests.h"
 #include "tests/support/e2e.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/processes.h"
+#include "tests/support/verdicts.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(OpenFailures, MissingRefusedOrBusyFileIsNotThere) {
       Grading g = GradeOn(faults);
       EXPECT_EQ(g.run.status, 0);
       EXPECT_EQ(g.run.out, "");
-      EXPECT_EQ(g.result, contests::Result({"", contests::kNoOutput}));
+      EXPECT_EQ(g.result, contests::Result({"", verdicts::kNoOutput}));
     }
     {
       FaultFileSystem faults;

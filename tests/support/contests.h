@@ -37,8 +37,6 @@ std::string InstallProgram(e2e::Fixture& f, const std::string& dir = "");
 std::vector<std::string> Names(const std::string& path);
 
 inline constexpr char kOldResult[] = "an earlier run's verdict\r\n";
-inline constexpr char kWrongMove[] = "HIBA: Hib\xA0s l\x82p\x82s";
-inline constexpr char kNoOutput[] = "HIBA: Nincs output \xE1llom\xE1ny";
 
 }  // namespace contests
 
