@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "common/file_writes.h"
 #include "grading/stop.h"
@@ -203,11 +204,12 @@ std::string RefText::Token(size_t limit) {
 
 namespace {
 
+// A hex digit's value, or -1; found by its place in the digits rather than
+// by ranges of bytes, so the reference does not share the library's method.
 int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const size_t at =
+      std::string_view("0123456789abcdef0123456789ABCDEF").find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at % 16);
 }
 
 }  // namespace
