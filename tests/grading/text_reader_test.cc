@@ -17,19 +17,13 @@
 #include "grading/file_system.h"
 #include "tests/support/e2e.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/files.h"
+#include "tests/support/read_scripts.h"
 
 namespace testlib {
 namespace {
 
 // The reader's block: lines and tokens that cross it must read whole.
 constexpr size_t kBlock = 64 * 1024;
-
-// A byte string as a failure shows it: \xNN outside printable ASCII, cut
-// after 120 characters.
-std::string Escape(const std::string& bytes) {
-  return test_files::Escape(bytes, 120);
-}
 
 // A file system that fails the calls a test asks it to, for the life of
 // one test, and what the library wrote to standard output in the scripts
@@ -102,12 +96,7 @@ TEST(TextReader, ReadScripts) {
     return std::string(offset - 2, 'x') + "\r\n";
   };
   const std::string x255(255, 'x');
-  const struct {
-    const char* what;
-    std::string bytes;
-    const char* ops;
-    std::string expected;
-  } kCases[] = {
+  const read_scripts::Case kCases[] = {
       {"CR LF", "ab\r\ncd\r\n", "LLE", "[ab] [cd] end"},
       {"CR alone", "ab\rcd\r", "LLE", "[ab] [cd] end"},
       {"LF alone is a byte of the line", "ab\ncd\n", "LE", "[ab\ncd\n] end"},
@@ -181,17 +170,9 @@ TEST(TextReader, ReadScripts) {
   };
   e2e::Fixture f;
   StopTrap trap;
-  int n = 0;
-  for (const auto& c : kCases) {
-    std::string name = "case" + std::to_string(++n) + ".txt";
-    f.Write("jury/" + name, c.bytes);
-    TextFile file;
-    ASSERT_TRUE(OpenText(file, f.Path("jury/"), name, /*contestant=*/false));
-    std::string got = RunScript(file, c.ops);
-    EXPECT_EQ(got, c.expected)
-        << c.what << ": \"" << Escape(c.bytes) << "\" ops " << c.ops
-        << "\n got " << Escape(got) << "\nwant " << Escape(c.expected);
-  }
+  read_scripts::RunTable(
+      f, "jury/", /*contestant=*/false, kCases,
+      [](TextFile& file, const char* ops) { return RunScript(file, ops); });
 }
 
 TEST(TextReader, StopLineNamesTheFile) {

@@ -14,17 +14,13 @@
 #include "grading/text_reader.h"
 #include "tests/support/e2e.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/files.h"
+#include "tests/support/read_scripts.h"
 
 namespace testlib {
 namespace {
 
 // The reader's block: tokens that cross it must read whole.
 constexpr size_t kBlock = 64 * 1024;
-
-std::string Escape(const std::string& bytes) {
-  return test_files::Escape(bytes, 120);
-}
 
 // Runs ops on the file: T ReadToken, I TryReadInteger, R TryReadReal.
 // Results are joined by spaces: a token as [bytes] (one over 40 bytes as
@@ -86,12 +82,7 @@ TEST(TokenReader, ReadScripts) {
   auto starting_at = [](size_t offset) {
     return std::string(offset - 1, 'x') + " ";
   };
-  const struct {
-    const char* what;
-    std::string bytes;
-    const char* ops;
-    std::string expected;
-  } kCases[] = {
+  const read_scripts::Case kCases[] = {
       {"empty", "", "IRT", "end end []"},
       {"blanks only", " \r\n\t\x01\x1F", "I", "end"},
       {"numbers among blanks", "\r\n 42\t-7\x01$1F\n", "IIII", "42 -7 31 end"},
@@ -162,17 +153,10 @@ TEST(TokenReader, ReadScripts) {
        "[65534 bytes of x] bad 3"},
   };
   e2e::Fixture f;
-  int n = 0;
-  for (const auto& c : kCases) {
-    std::string name = "case" + std::to_string(++n) + ".txt";
-    f.Write("cont/" + name, c.bytes);
-    TextFile file;
-    ASSERT_TRUE(OpenText(file, f.Path("cont/"), name, /*contestant=*/true));
-    std::string got = RunScriptNoStop(file, c.ops);
-    EXPECT_EQ(got, c.expected)
-        << c.what << ": \"" << Escape(c.bytes) << "\" ops " << c.ops
-        << "\n got " << Escape(got) << "\nwant " << Escape(c.expected);
-  }
+  read_scripts::RunTable(f, "cont/", /*contestant=*/true, kCases,
+                         [](TextFile& file, const char* ops) {
+                           return RunScriptNoStop(file, ops);
+                         });
 }
 
 // A read that fails is the end for ReadToken (the token as far as it was
