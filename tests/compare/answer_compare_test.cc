@@ -20,10 +20,13 @@
 #include "tests/support/e2e.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/files.h"
+#include "tests/support/read_scripts.h"
 #include "tests/support/reference_compare.h"
 
 namespace compare {
 namespace {
+
+using read_scripts::kEndMark;
 
 std::string Escape(const std::string& bytes) {
   return test_files::Escape(bytes, 200);
@@ -72,16 +75,8 @@ TEST(CompareAnswers, Table) {
       {"", "", "x", "HIBA: 1. sor, 1. szó fölösleges: x"},
       {"", "3", "3.0", "HIBA: 1. sor, 1. szó: 3.0, várt: 3"},
       // 0x1A is a byte of a token like any other.
-      {"",
-       "a\x1A"
-       "b",
-       "a\x1A"
-       "b",
-       "right"},
-      {"",
-       "a\x1A"
-       "b",
-       "a", "HIBA: 1. sor, 1. szó: a, várt: a?b"},
+      {"", "a" + kEndMark + "b", "a" + kEndMark + "b", "right"},
+      {"", "a" + kEndMark + "b", "a", "HIBA: 1. sor, 1. szó: a, várt: a?b"},
       {"", "5", "5\x1A", "HIBA: 1. sor, 1. szó: 5?, várt: 5"},
       {"", "a", "a\x01", "HIBA: 1. sor, 1. szó: a?, várt: a"},
       {"", "válasz", "valasz", "HIBA: 1. sor, 1. szó: valasz, várt: válasz"},
@@ -369,9 +364,7 @@ TEST(CompareFlags, Parse) {
       {"float_relative_tolerance 0.25", true, "0 0 -1 0.25"},
       {"float_tolerance 1 float_absolute_tolerance 2", true, "0 0 2 1"},
       {"float_tolerance 0x1p-2", true, "0 0 0.25 0.25"},
-      {"case_sensitive\x1A"
-       "garbage",
-       true, "1 0 -1 -1"},
+      {"case_sensitive" + kEndMark + "garbage", true, "1 0 -1 -1"},
       {"Case_Sensitive", false,
        "unknown flag Case_Sensitive; the flags are case_sensitive, "
        "space_change_sensitive, float_tolerance E, float_relative_tolerance "

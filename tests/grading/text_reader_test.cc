@@ -22,6 +22,8 @@
 namespace testlib {
 namespace {
 
+using read_scripts::kEndMark;
+
 // The reader's block: lines and tokens that cross it must read whole.
 constexpr size_t kBlock = 64 * 1024;
 
@@ -106,17 +108,12 @@ TEST(TextReader, ReadScripts) {
       {"LF CR", "ab\n\rcd", "LL", "[ab\n] [cd]"},
       {"no line end at the end", "K1", "ELE", "more [K1] end"},
       {"empty file", "", "ELIRE", "end [] 0 0 end"},
-      {"0x1A mid-line ends the file",
-       "ab\x1A"
-       "cd\r\n",
-       "LELI", "[ab] end [] 0"},
+      {"0x1A mid-line ends the file", "ab" + kEndMark + "cd\r\n", "LELI",
+       "[ab] end [] 0"},
       {"0x1A after a line", "K1\r\n\x1A", "LE", "[K1] end"},
       {"0x1A after CR is not skipped", "K1\r\x1A\n", "LEL", "[K1] end []"},
       {"0x1A stops a line skip", "abc\x1A\r\nx", "SE", "- end"},
-      {"0x1A first",
-       "\x1A"
-       "5\r\n",
-       "EIL", "end 0 []"},
+      {"0x1A first", kEndMark + "5\r\n", "EIL", "end 0 []"},
       {"255 bytes", a255 + "\r\nx", "LL", Lines(a255, "x")},
       {"300 bytes keep 255", b300 + "\r\nx\r\n", "LLE",
        Lines(b300.substr(0, 255), "x") + " end"},
@@ -130,10 +127,8 @@ TEST(TextReader, ReadScripts) {
        "LL", Lines(x255, "next")},
       {"line end at the block's end", starting_at(kBlock) + "next", "LL",
        Lines(x255, "next")},
-      {"0x1A at the block's start",
-       starting_at(kBlock) + "\x1A"
-                             "5",
-       "SEI", "- end 0"},
+      {"0x1A at the block's start", starting_at(kBlock) + kEndMark + "5", "SEI",
+       "- end 0"},
       {"number across the block", starting_at(kBlock - 2) + "123456 7", "SII",
        "- 123456 7"},
       {"number, rest of its line ignored", "12 ab\r\ncd\r\n", "ISL",
@@ -147,10 +142,7 @@ TEST(TextReader, ReadScripts) {
        "42 -7 31 end"},
       {"missing numbers read 0", "5", "III", "5 0 0"},
       {"0x1A stops the blank skip", "  \x1A 5", "IE", "0 end"},
-      {"0x1A ends a token",
-       "12\x1A"
-       "34",
-       "IIE", "12 0 end"},
+      {"0x1A ends a token", "12" + kEndMark + "34", "IIE", "12 0 end"},
       {"tokens of 32 bytes", std::string(30, '0') + "1234", "II", "12 34"},
       {"token cut at 32 bytes is read on", std::string(32, '0') + "$1", "II",
        "0 1"},

@@ -19,6 +19,8 @@
 namespace testlib {
 namespace {
 
+using read_scripts::kEndMark;
+
 // The reader's block: tokens that cross it must read whole.
 constexpr size_t kBlock = 64 * 1024;
 
@@ -120,14 +122,8 @@ TEST(TokenReader, ReadScripts) {
       {"an integer is a real", "4000000000", "R", "4000000000"},
       {"a real is no integer", "2.5 7", "II", "bad 7"},
       {"bytes above 0x7F belong to a token", "1\xA0 2", "II", "bad 2"},
-      {"0x1A ends the file",
-       "12\x1A"
-       " 34",
-       "IIT", "12 end []"},
-      {"0x1A before a token",
-       " \x1A"
-       "5",
-       "IR", "end end"},
+      {"0x1A ends the file", "12" + kEndMark + " 34", "IIT", "12 end []"},
+      {"0x1A before a token", " " + kEndMark + "5", "IR", "end end"},
       {"long integer token", zeros + "7 8", "II", "7 8"},
       {"long real token", zeros + "1.5" + zeros, "R", "1.5"},
       {"long real, a digit far out decides",

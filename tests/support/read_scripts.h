@@ -16,6 +16,10 @@
 
 namespace read_scripts {
 
+// The DOS end mark, 0x1A, named so the tables need not split a literal to
+// end its hex escape.
+inline const std::string kEndMark = "\x1A";
+
 struct Case {
   const char* what;
   std::string bytes;
