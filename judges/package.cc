@@ -175,6 +175,11 @@ class Exporter {
            const std::string& text, bool executable = false);
   bool WriteKattis(const std::string& dir, const Options& options);
   bool WriteCms(const std::string& dir, const Options& options);
+  // problem.yaml, the statement (its TeX and its page) and the time limit
+  // where DOMjudge reads it.
+  bool PutProblem(const std::string& dir, const std::string& yaml,
+                  const std::string& tex, const std::string& limit,
+                  bool current);
   bool PutTests(const std::string& dir);
   bool PutPrograms(const std::string& dir, bool current_layout);
   std::string Uuid() const;
@@ -578,8 +583,15 @@ bool Exporter::WriteKattis(const std::string& dir, const Options& options) {
             "\nvalidation: custom\nlimits:\n  memory: " + memory +
             "\n  output: " + output + "\n";
   }
+  return PutProblem(dir, yaml, judges::kStatementTex, limit, current) &&
+         PutTests(dir) && PutPrograms(dir, current);
+}
+
+bool Exporter::PutProblem(const std::string& dir, const std::string& yaml,
+                          const std::string& tex, const std::string& limit,
+                          bool current) {
   std::string fault;
-  auto blocks = judges::ParseStatement(judges::kStatementTex, &fault);
+  auto blocks = judges::ParseStatement(tex, &fault);
   if (!blocks) {
     problems_.push_back(fault);
     return false;
@@ -592,21 +604,17 @@ bool Exporter::WriteKattis(const std::string& dir, const Options& options) {
       current ? "statement/" : "problem_statement/";
   if (!Put(dir, "problem.yaml", yaml) ||
       !Put(dir, "domjudge-problem.ini", "timelimit = " + limit + "\n") ||
-      !Put(dir, statement_dir + "problem.en.tex", judges::kStatementTex) ||
+      !Put(dir, statement_dir + "problem.en.tex", tex) ||
       !Put(dir,
            current ? "statement/problem.en.html"
                    : "problem_statement/problem.html",
            html))
     return false;
-  if (current) {
-    if (!Put(dir, "problem.html", html)) return false;
-  } else {
-    // A name with a leading dot is outside both layouts' file names; only
-    // the legacy one, which DOMjudge's importer has read it from since
-    // before problem.yaml carried limits, has it.
-    if (!Put(dir, ".timelimit", limit + "\n")) return false;
-  }
-  return PutTests(dir) && PutPrograms(dir, current);
+  if (current) return Put(dir, "problem.html", html);
+  // A name with a leading dot is outside both layouts' file names; only the
+  // legacy one, which DOMjudge's importer has read it from since before
+  // problem.yaml carried limits, has it.
+  return Put(dir, ".timelimit", limit + "\n");
 }
 
 // Whether a 64-bit ELF program names an interpreter (PT_INTERP), as every
@@ -758,25 +766,7 @@ bool Exporter::WriteCompareKattis(const std::string& dir,
       "statement describes it.\n\n\\section*{Output}\nAs the task's "
       "statement describes it. " +
       rules + ".\n";
-  std::string fault;
-  auto blocks = judges::ParseStatement(tex, &fault);
-  if (!blocks) {
-    problems_.push_back(fault);
-    return false;
-  }
-  const std::string html = judges::StatementHtml(*blocks);
-  const std::string statement_dir =
-      current ? "statement/" : "problem_statement/";
-  if (!Put(dir, "problem.yaml", yaml) ||
-      !Put(dir, "domjudge-problem.ini", "timelimit = " + limit + "\n") ||
-      !Put(dir, statement_dir + "problem.en.tex", tex) ||
-      !Put(dir,
-           current ? "statement/problem.en.html"
-                   : "problem_statement/problem.html",
-           html) ||
-      !Put(dir, current ? "problem.html" : ".timelimit",
-           current ? html : limit + "\n") ||
-      !PutTests(dir) ||
+  if (!PutProblem(dir, yaml, tex, limit, current) || !PutTests(dir) ||
       !Put(dir, "input_validators/text/text.cpp", kTextValidator) ||
       !Put(dir, "submissions/accepted/expected_outputs.cpp",
            AnswerTableProgram(task_, tests_)))
