@@ -86,6 +86,20 @@ int32_t LittleEndian32(const unsigned char* p) {
       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
+// What a check of a contestant's file of test t says: the test, what the
+// grading program makes of a file it cannot take (verdict), and the fix.
+struct TestWords {
+  std::string test, missing, rerun;
+};
+
+TestWords WordsOf(int t, const char* verdict) {
+  const std::string test = "test " + std::to_string(t);
+  return {test,
+          "the grading program counts it as missing and gives " + test + " " +
+              Message(verdict),
+          "run the contestant's program on " + test + " again"};
+}
+
 std::string Refused(int err, const char* access) {
   return std::string("may not be opened for ") + access + " by this user (" +
          strerror(err) + ")";
@@ -175,12 +189,7 @@ class DirCheck {
     const char suffix = testlib::kTestSuffixes[t - 1];
     Opened time;
     OpenAsGrader(prefix_, entry_.name + ".st" + suffix, /*binary=*/true, &time);
-    const std::string test = "test " + std::to_string(t);
-    const std::string missing =
-        "the grading program counts it as missing and gives " + test + " " +
-        Message(testlib::kNoTimeFileVerdict);
-    const std::string rerun =
-        "run the contestant's program on " + test + " again";
+    const auto [test, missing, rerun] = WordsOf(t, testlib::kNoTimeFileVerdict);
     const std::string write =
         "write the 8 bytes: shunt-gen --time-file "
         "TICKS STATUS > " +
@@ -245,11 +254,10 @@ class DirCheck {
       OpenAsGrader(prefix_, entry_.name + ".ki" + testlib::kTestSuffixes[t - 1],
                    /*binary=*/false, &out);
       if (!out.ok()) continue;
-      std::optional<std::string> bytes = ReadableBytes(out.fd, kRawLimit);
-      if (!bytes) continue;
-      LineEnds ends = CountLineEnds(*bytes);
-      if (ends.crlf > 0) return false;
-      lone = lone || ends.lone_lf > 0;
+      std::optional<LineEnds> ends = ReadLineEnds(out.fd, kRawLimit);
+      if (!ends) continue;
+      if (ends->crlf > 0) return false;
+      lone = lone || ends->lone_lf > 0;
     }
     return lone;
   }
@@ -259,12 +267,7 @@ class DirCheck {
     const std::string name = entry_.name + ".ki" + suffix;
     Opened out;
     OpenAsGrader(prefix_, name, /*binary=*/false, &out);
-    const std::string test = "test " + std::to_string(t);
-    const std::string missing =
-        "the grading program counts it as missing and gives " + test + " " +
-        Message(testlib::kNoOutputVerdict);
-    const std::string rerun =
-        "run the contestant's program on " + test + " again";
+    const auto [test, missing, rerun] = WordsOf(t, testlib::kNoOutputVerdict);
     // No output at all is the contestant's own: the runner writes one for
     // every answer.
     if (out.missing) return;
@@ -293,10 +296,9 @@ class DirCheck {
       return;
     }
     if (grader_ == Grader::kCompare) return;
-    std::optional<std::string> bytes = ReadableBytes(out.fd, kRawLimit);
-    if (!bytes) return;
-    LineEnds ends = CountLineEnds(*bytes);
-    if (ends.lone_lf == 0) return;
+    std::optional<LineEnds> counted = ReadLineEnds(out.fd, kRawLimit);
+    if (!counted || counted->lone_lf == 0) return;
+    const LineEnds& ends = *counted;
     testlib::TextFile text;
     std::string first;
     if (!testlib::OpenText(text, prefix_, name, /*contestant=*/true) ||

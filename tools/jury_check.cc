@@ -42,6 +42,13 @@ std::string Seconds(double s) {
 
 // A stop of the grading program, and what it costs: no contestant gets a
 // result file.
+// A jury file of test t the grading program cannot open: what it gives
+// the test (verdict); the fix follows.
+std::string MissingJuryFile(int t, const std::string& verdict) {
+  return "missing or unreadable: the grading program gives test " +
+         std::to_string(t) + " " + Message(verdict);
+}
+
 std::string StopsIt(const common::Stop& stop) {
   std::string line = "stops the grading program: " + stop.line +
                      ", and no contestant gets a result file";
@@ -317,9 +324,7 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   testlib::TextFile input;
   if (!testlib::OpenText(input, dir, input_name, /*contestant=*/false)) {
     report.Problem(input_name,
-                   "missing or unreadable: the grading program gives test " +
-                       std::to_string(t) + " " +
-                       Message(testlib::kNoTestInputVerdict) +
+                   MissingJuryFile(t, testlib::kNoTestInputVerdict) +
                        "; write the test's input there");
   } else {
     std::optional<std::string> bytes = ReadableBytes(input.fd, kRawLimit);
@@ -347,9 +352,7 @@ void CheckTest(const std::string& dir, const std::string& task, int t,
   testlib::TextFile expected;
   if (!testlib::OpenText(expected, dir, expected_name, /*contestant=*/false)) {
     report.Problem(expected_name,
-                   "missing or unreadable: the grading program gives test " +
-                       std::to_string(t) + " " +
-                       Message(testlib::kNoTestOutputVerdict) +
+                   MissingJuryFile(t, testlib::kNoTestOutputVerdict) +
                        "; write it: " + solve);
     return;
   }
@@ -426,20 +429,16 @@ void CheckTestFiles(const std::string& dir, const std::string& task, int t,
   for (const auto& file : files) {
     testlib::TextFile text;
     if (!testlib::OpenText(text, dir, file.name, /*contestant=*/false)) {
-      report.Problem(file.name,
-                     "missing or unreadable: the grading program gives test " +
-                         std::to_string(t) + " " + Message(file.missing) +
-                         "; write " + file.what + " there");
+      report.Problem(file.name, MissingJuryFile(t, file.missing) + "; write " +
+                                    file.what + " there");
       continue;
     }
     // shunt-compare reads tokens, and any whitespace parts them.
     if (grader == Grader::kCompare) continue;
-    std::optional<std::string> bytes = ReadableBytes(text.fd, kRawLimit);
-    if (!bytes) continue;
-    LineEnds ends = CountLineEnds(*bytes);
-    if (ends.lone_lf == 0) continue;
+    std::optional<LineEnds> ends = ReadLineEnds(text.fd, kRawLimit);
+    if (!ends || ends->lone_lf == 0) continue;
     report.Warning(file.name,
-                   DescribeLineEnds(ends) +
+                   DescribeLineEnds(*ends) +
                        ": a check that reads lines with the library's reader "
                        "takes the text up to a carriage return for a line "
                        "(numbers read the same); " +

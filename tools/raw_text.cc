@@ -73,6 +73,12 @@ LineEnds CountLineEnds(const std::string& bytes) {
   return ends;
 }
 
+std::optional<LineEnds> ReadLineEnds(int fd, size_t limit) {
+  std::optional<std::string> bytes = ReadableBytes(fd, limit);
+  if (!bytes) return std::nullopt;
+  return CountLineEnds(*bytes);
+}
+
 std::string DescribeLineEnds(const LineEnds& ends) {
   if (ends.crlf == 0) return "lines end with line feeds alone";
   return "line " + std::to_string(ends.first_lone_line) +

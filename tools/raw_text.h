@@ -28,6 +28,10 @@ struct LineEnds {
 };
 LineEnds CountLineEnds(const std::string& bytes);
 
+// The line ends of the readable bytes of fd (as ReadableBytes takes them);
+// nullopt when they cannot be read.
+std::optional<LineEnds> ReadLineEnds(int fd, size_t limit);
+
 // "lines end with line feeds alone" when no line ends with CR LF, else
 // "line K ends with a line feed alone, others with CR LF".
 std::string DescribeLineEnds(const LineEnds& ends);
