@@ -24,13 +24,22 @@ bool IsFormatError(const AnswerCase& c) {
   return c.message == judges_test::kFormatError;
 }
 
-TEST(Kattis, AnswerTable) {
-  e2e::Fixture f;
+// Lays out every answer of the table in a folder of its own, t0, t1, ...,
+// and hands each to check with its folder and its place in the table.
+template <typename Check>
+void ForEachAnswer(e2e::Fixture& f, Check check) {
   int i = 0;
   for (const AnswerCase& c : judges_test::AnswerTable()) {
     SCOPED_TRACE(c.name);
     const std::string dir = "t" + std::to_string(i);
     judges_test::LayOut(f, dir, c);
+    check(c, dir, i++);
+  }
+}
+
+TEST(Kattis, AnswerTable) {
+  e2e::Fixture f;
+  ForEachAnswer(f, [&](const AnswerCase& c, const std::string& dir, int i) {
     f.MakeDir(dir + "/fb");
     // Every other run passes the directory without its "/" and a flag.
     std::vector<std::string> args = {dir + "/in", dir + "/ans", dir + "/fb/"};
@@ -44,8 +53,7 @@ TEST(Kattis, AnswerTable) {
     EXPECT_EQ(f.Read(dir + "/fb/teammessage.txt"), c.message + "\n");
     EXPECT_EQ(f.List(dir + "/fb"), (std::vector<std::string>{
                                        "judgemessage.txt", "teammessage.txt"}));
-    ++i;
-  }
+  });
 }
 
 // Every answer as the Batch task type calls the checker (three arguments)
@@ -53,11 +61,7 @@ TEST(Kattis, AnswerTable) {
 // verdict each way.
 TEST(Cms, AnswerTable) {
   e2e::Fixture f;
-  int i = 0;
-  for (const AnswerCase& c : judges_test::AnswerTable()) {
-    SCOPED_TRACE(c.name);
-    const std::string dir = "t" + std::to_string(i++);
-    judges_test::LayOut(f, dir, c);
+  ForEachAnswer(f, [&](const AnswerCase& c, const std::string& dir, int) {
     for (const char* source : {"", "batch", "outputonly"}) {
       SCOPED_TRACE(source);
       std::vector<std::string> args = {dir + "/in", dir + "/ans", dir + "/out"};
@@ -67,7 +71,7 @@ TEST(Cms, AnswerTable) {
       EXPECT_EQ(run.out, IsCorrect(c) ? "1.0\n" : "0.0\n");
       EXPECT_EQ(run.err, c.message + "\n");
     }
-  }
+  });
 }
 
 // A fourth argument CMS never passes, or a fifth, is a wrong call: the
@@ -100,11 +104,7 @@ TEST(Cms, OtherFourthArgumentsAreWrongCalls) {
 
 TEST(Polygon, AnswerTable) {
   e2e::Fixture f;
-  int i = 0;
-  for (const AnswerCase& c : judges_test::AnswerTable()) {
-    SCOPED_TRACE(c.name);
-    const std::string dir = "t" + std::to_string(i++);
-    judges_test::LayOut(f, dir, c);
+  ForEachAnswer(f, [&](const AnswerCase& c, const std::string& dir, int) {
     const int status = IsCorrect(c) ? 0 : IsFormatError(c) ? 2 : 1;
     const std::string line =
         std::string(IsCorrect(c)       ? "ok "
@@ -122,7 +122,7 @@ TEST(Polygon, AnswerTable) {
     EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.err, line);
     EXPECT_EQ(f.Read(dir + "/report"), line);
-  }
+  });
 }
 
 TEST(Polygon, XmlReportNamesAccentedLettersByReference) {

@@ -53,6 +53,20 @@ std::string MissingPython(const e2e::Fixture& f,
   return missing.empty() ? "" : "Python modules " + missing;
 }
 
+const std::string kProblemtools = kTools + "/problemtools-v1.20231016";
+
+// Empty when the Kattis verifier can run here, else why not.
+std::string WhyNoProblemtools(const e2e::Fixture& f) {
+  if (!Exists(kProblemtools + "/bin/verifyproblem.sh"))
+    return kProblemtools + " is missing: the Kattis verifier is not here";
+  const std::string missing =
+      MissingPython(f, {"yaml", "plasTeX", "pkg_resources"});
+  if (!missing.empty()) return "problemtools needs " + missing;
+  if (!Exists("/usr/bin/make") || !Exists("/usr/bin/g++"))
+    return "problemtools needs make and g++";
+  return "";
+}
+
 // A jury directory of three tests worth 1, 2 and 2, a 1-second limit:
 // a train to shunt, one that cannot be shunted, one already in order.
 void WriteJury(e2e::Fixture& f) {
@@ -75,17 +89,10 @@ ProgramRun Export(e2e::Fixture& f, const std::vector<std::string>& options,
 
 TEST(Consumers, ProblemtoolsVerifiesTheLegacyPackage) {
   e2e::Fixture f;
-  const std::string problemtools = kTools + "/problemtools-v1.20231016";
-  if (!Exists(problemtools + "/bin/verifyproblem.sh"))
-    GTEST_SKIP() << problemtools << " is missing: the Kattis verifier is "
-                 << "not here";
-  const std::string missing =
-      MissingPython(f, {"yaml", "plasTeX", "pkg_resources"});
-  if (!missing.empty()) GTEST_SKIP() << "problemtools needs " << missing;
-  if (!Exists("/usr/bin/make") || !Exists("/usr/bin/g++"))
-    GTEST_SKIP() << "problemtools needs make and g++";
+  const std::string absent = WhyNoProblemtools(f);
+  if (!absent.empty()) GTEST_SKIP() << absent;
   // It builds its support programs in place, so it runs from a copy.
-  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", problemtools, "pt"}).status, 0);
+  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", kProblemtools, "pt"}).status, 0);
   // The demo's tests, on which every wrong submission fails somewhere.
   f.MakeDir("out");
   ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY,
@@ -145,16 +152,9 @@ TEST(Consumers, ProblemtoolsVerifiesTheLegacyPackage) {
 // it for the validator (LF).
 TEST(Consumers, ProblemtoolsDefaultValidatorAgreesWithShuntCompare) {
   e2e::Fixture f;
-  const std::string problemtools = kTools + "/problemtools-v1.20231016";
-  if (!Exists(problemtools + "/bin/verifyproblem.sh"))
-    GTEST_SKIP() << problemtools << " is missing: the Kattis verifier is "
-                 << "not here";
-  const std::string missing =
-      MissingPython(f, {"yaml", "plasTeX", "pkg_resources"});
-  if (!missing.empty()) GTEST_SKIP() << "problemtools needs " << missing;
-  if (!Exists("/usr/bin/make") || !Exists("/usr/bin/g++"))
-    GTEST_SKIP() << "problemtools needs make and g++";
-  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", problemtools, "pt"}).status, 0);
+  const std::string absent = WhyNoProblemtools(f);
+  if (!absent.empty()) GTEST_SKIP() << absent;
+  ASSERT_EQ(RunProgram(f, "/bin/cp", {"-r", kProblemtools, "pt"}).status, 0);
   ProgramRun made = RunProgram(f, "/usr/bin/make",
                                {"-s", "-C", "pt/support/default_validator"});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
