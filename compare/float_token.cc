@@ -118,30 +118,26 @@ void FloatToken::Feed(std::string_view bytes) {
         [[fallthrough]];
       case State::kInteger:
       case State::kFraction:
-        if (IsDigit(c)) {
-          Digit(c, state_ == State::kFraction);
-        } else if (c == '.' && state_ == State::kInteger) {
-          state_ = State::kFraction;
-        } else if ((c == 'e' || c == 'E') && any_digit_) {
-          state_ = State::kExponentStart;
-        } else {
-          state_ = State::kBad;
-        }
-        break;
       case State::kHexStart:
       case State::kHexInteger:
-      case State::kHexFraction:
-        if (IsHexDigit(c)) {
-          Digit(c, state_ == State::kHexFraction);
+      case State::kHexFraction: {
+        // The mantissa, in the base its token started in: one point at the
+        // most, then the exponent's letter once a digit has come.
+        const bool fraction =
+            state_ == State::kFraction || state_ == State::kHexFraction;
+        if (hex_ ? IsHexDigit(c) : IsDigit(c)) {
+          Digit(c, fraction);
           if (state_ == State::kHexStart) state_ = State::kHexInteger;
-        } else if (c == '.' && state_ != State::kHexFraction) {
-          state_ = State::kHexFraction;
-        } else if ((c == 'p' || c == 'P') && any_digit_) {
+        } else if (c == '.' && !fraction) {
+          state_ = hex_ ? State::kHexFraction : State::kFraction;
+        } else if ((hex_ ? c == 'p' || c == 'P' : c == 'e' || c == 'E') &&
+                   any_digit_) {
           state_ = State::kExponentStart;
         } else {
           state_ = State::kBad;
         }
         break;
+      }
       case State::kExponentStart:
         if (c == '+' || c == '-') {
           exponent_negative_ = c == '-';
