@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,25 @@
 namespace {
 
 using processes::kNobody;
+
+// Hands cont/ to nobody with the given mode and runs the installed program
+// there as nobody into *run, under child_umask when one is given (this
+// test's own files are made already). Skips the test when nobody cannot
+// start the program; the caller returns on a skip or a fatal failure.
+void GradeAsNobody(e2e::Fixture& f, const std::string& program, mode_t dir_mode,
+                   std::optional<mode_t> child_umask, processes::Outcome* run) {
+  processes::Chown(f.Path("cont"), kNobody, kNobody);
+  ASSERT_EQ(chmod(f.Path("cont").c_str(), dir_mode), 0);
+  processes::Options options;
+  options.uid = options.gid = kNobody;
+  options.stdout_path = f.Path("stdout");
+  const mode_t old_umask = child_umask ? umask(*child_umask) : 0;
+  *run = processes::Run(program, program, f.Path("cont"), options);
+  if (child_umask) umask(old_umask);
+  ASSERT_EQ(run->error, "");
+  if (run->status == 127)
+    GTEST_SKIP() << "uid " << kNobody << " cannot start " << program;
+}
 
 // 4. A contestant's output or time file with a second hard link counts as
 // missing, like a symbolic link: linked to the jury's expected output it
@@ -108,16 +128,9 @@ TEST(HostileDirectory, DirectoryThatMayNotBeReadIsStillGraded) {
     e2e::Fixture f;
     std::vector<std::string> names = contests::LayOut(f, 2);
     const std::string program = contests::InstallProgram(f);
-    processes::Chown(f.Path("cont"), kNobody, kNobody);
-    ASSERT_EQ(chmod(f.Path("cont").c_str(), mode), 0);
-    processes::Options options;
-    options.uid = options.gid = kNobody;
-    options.stdout_path = f.Path("stdout");
-    processes::Outcome run =
-        processes::Run(program, program, f.Path("cont"), options);
-    ASSERT_EQ(run.error, "");
-    if (run.status == 127)
-      GTEST_SKIP() << "uid " << kNobody << " cannot start " << program;
+    processes::Outcome run;
+    GradeAsNobody(f, program, mode, std::nullopt, &run);
+    if (HasFatalFailure() || IsSkipped()) return;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     chmod(f.Path("cont").c_str(), 0700);
@@ -138,19 +151,9 @@ TEST(HostileDirectory, NothingToSyncThroughPublishesNothing) {
   e2e::Fixture f;
   const std::vector<std::string> names = contests::LayOut(f, 2);
   const std::string program = contests::InstallProgram(f);
-  processes::Chown(f.Path("cont"), kNobody, kNobody);
-  ASSERT_EQ(chmod(f.Path("cont").c_str(), 0333), 0);
-  processes::Options options;
-  options.uid = options.gid = kNobody;
-  options.stdout_path = f.Path("stdout");
-  // The child inherits the umask; this test's own files are made already.
-  const mode_t old_umask = umask(0777);
-  processes::Outcome run =
-      processes::Run(program, program, f.Path("cont"), options);
-  umask(old_umask);
-  ASSERT_EQ(run.error, "");
-  if (run.status == 127)
-    GTEST_SKIP() << "uid " << kNobody << " cannot start " << program;
+  processes::Outcome run;
+  GradeAsNobody(f, program, 0333, 0777, &run);
+  if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.out, "Runtime error 005 at creating SHUNT.grd\r\n");
   chmod(f.Path("cont").c_str(), 0700);
