@@ -109,6 +109,16 @@ std::string MachineLacks(e2e::Fixture& f, const std::string& script) {
   return "";
 }
 
+// Copies the scripts into f: empty when this machine has every package
+// script needs, so a case can leave programs out of it, else why not.
+std::string OnFullMachine(e2e::Fixture& f, const std::string& script) {
+  CopyScripts(f);
+  const std::string lacks = MachineLacks(f, script);
+  if (lacks.empty()) return "";
+  return "this machine lacks " + lacks + " for " + script +
+         ": run tests/run as root to install them";
+}
+
 TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
   if (access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "no /usr/bin/setpriv to start the scripts as another user";
@@ -131,11 +141,8 @@ TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script + " without " + c.packages);
     e2e::Fixture f;
-    CopyScripts(f);
-    const std::string lacks = MachineLacks(f, c.script);
-    if (!lacks.empty())
-      GTEST_SKIP() << "this machine lacks " << lacks << " for " << c.script
-                   << ": run tests/run as root to install them";
+    const std::string full = OnFullMachine(f, c.script);
+    if (!full.empty()) GTEST_SKIP() << full;
     MakePathWithout(f, c.left_out);
     ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), kNobody);
     EXPECT_EQ(run.err, Lacks(c.script, c.packages));
@@ -175,11 +182,8 @@ TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     e2e::Fixture f;
-    CopyScripts(f);
-    const std::string lacks = MachineLacks(f, c.script);
-    if (!lacks.empty())
-      GTEST_SKIP() << "this machine lacks " << lacks << " for " << c.script
-                   << ": run tests/run as root to install them";
+    const std::string full = OnFullMachine(f, c.script);
+    if (!full.empty()) GTEST_SKIP() << full;
     MakePathWithout(f, {"bwrap", "apt-get"});
     f.Write("bin/apt-get", "#!/bin/sh\necho \"$@\" >> " + f.Path("calls") +
                                "\nexit " + c.apt_status + "\n");
