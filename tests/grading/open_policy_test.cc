@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/layouts.h"
@@ -64,89 +65,76 @@ TEST(OpenExisting, OnlyRegularFiles) {
 // links.
 TEST(OpenPolicy, FilesThatAreNotRegular) {
   enum Kind { kFifo, kDirectory, kLinkToZero, kLinkToFile };
+  const std::vector<Kind> all_kinds = {kFifo, kDirectory, kLinkToZero,
+                                       kLinkToFile};
   const struct {
     const char* file;
-    Kind kind;
+    std::vector<Kind> kinds;  // each made in a run of its own
     int status;
     std::string out;
     std::string result;
   } kCases[] = {
-      {"cont/SHUNT.st1", kFifo, 0, "Testlib error: Time file not found\r\n",
+      {"cont/SHUNT.st1", all_kinds, 0, "Testlib error: Time file not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
-      {"cont/SHUNT.st1", kDirectory, 0,
-       "Testlib error: Time file not found\r\n",
-       "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
-      {"cont/SHUNT.st1", kLinkToZero, 0,
-       "Testlib error: Time file not found\r\n",
-       "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
-      {"cont/SHUNT.st1", kLinkToFile, 0,
-       "Testlib error: Time file not found\r\n",
-       "  0\r\n 1.1 TEST ERROR: Time file not found\r\n-1 \r\n"},
-      {"cont/SHUNT.ki1", kFifo, 0, "",
+      // A link to a file: the jury's expected output handed in as the
+      // contestant's own.
+      {"cont/SHUNT.ki1", all_kinds, 0, "",
        "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
-      {"cont/SHUNT.ki1", kDirectory, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
-      {"cont/SHUNT.ki1", kLinkToZero, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
-      // The jury's expected output handed in as the contestant's own.
-      {"cont/SHUNT.ki1", kLinkToFile, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoOutput) + "\r\n12 \r\n"},
-      {"cont/SHUNT.exe", kFifo, 0, "",
+      {"cont/SHUNT.exe", all_kinds, 0, "",
        "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      {"cont/SHUNT.exe", kDirectory, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      {"cont/SHUNT.exe", kLinkToZero, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      {"cont/SHUNT.exe", kLinkToFile, 0, "",
-       "  0\r\n 1.1 " + std::string(verdicts::kNoExe) + "\r\n-1 \r\n"},
-      {"jury/SHUNT.be1", kFifo, 0, "Testlib error:Test input not found\r\n",
-       "  0\r\n 1.1 TEST ERROR: Test input not found\r\n12 \r\n"},
-      {"jury/SHUNT.be1", kLinkToZero, 0,
+      {"jury/SHUNT.be1",
+       {kFifo, kLinkToZero},
+       0,
        "Testlib error:Test input not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Test input not found\r\n12 \r\n"},
-      {"jury/SHUNT.ki1", kDirectory, 0,
+      {"jury/SHUNT.ki1",
+       {kDirectory, kFifo},
+       0,
        "Testlib error:Test outpout not found\r\n",
        "  0\r\n 1.1 TEST ERROR: Test output not found\r\n12 \r\n"},
-      {"jury/SHUNT.ki1", kFifo, 0, "Testlib error:Test outpout not found\r\n",
-       "  0\r\n 1.1 TEST ERROR: Test output not found\r\n12 \r\n"},
-      {"jury/verseny.dat", kFifo, 1, "verseny.dat file does not exist\r\n",
+      {"jury/verseny.dat",
+       {kFifo},
+       1,
+       "verseny.dat file does not exist\r\n",
        "<missing>"},
       // Links in the grading directory are the jury's and are followed.
-      {"jury/verseny.dat", kLinkToFile, 0, "", kOneCorrectResult},
-      {"jury/SHUNT.be1", kLinkToFile, 0, "", kOneCorrectResult},
-      {"jury/SHUNT.ki1", kLinkToFile, 0, "", kOneCorrectResult},
+      {"jury/verseny.dat", {kLinkToFile}, 0, "", kOneCorrectResult},
+      {"jury/SHUNT.be1", {kLinkToFile}, 0, "", kOneCorrectResult},
+      {"jury/SHUNT.ki1", {kLinkToFile}, 0, "", kOneCorrectResult},
   };
   for (const auto& c : kCases) {
-    Fixture f;
-    OneCorrectTest(f);
-    // The file as it should be, kept elsewhere for a link to point to.
-    std::string original = f.Read(c.file);
-    std::string name = c.file + 5;
-    f.Write("store/" + name, original);
-    switch (c.kind) {
-      case kFifo:
-        f.MakeFifo(c.file);
-        break;
-      case kDirectory:
-        unlink(f.Path(c.file).c_str());
-        f.MakeDir(c.file);
-        break;
-      case kLinkToZero:
-        f.Symlink("/dev/zero", c.file);
-        break;
-      case kLinkToFile:
-        f.Symlink(std::string(c.file) == "cont/SHUNT.ki1"
-                      ? f.Path("jury/SHUNT.ki1")
-                      : f.Path("store/" + name),
-                  c.file);
-        break;
+    for (Kind kind : c.kinds) {
+      Fixture f;
+      OneCorrectTest(f);
+      // The file as it should be, kept elsewhere for a link to point to.
+      std::string original = f.Read(c.file);
+      std::string name = c.file + 5;
+      f.Write("store/" + name, original);
+      switch (kind) {
+        case kFifo:
+          f.MakeFifo(c.file);
+          break;
+        case kDirectory:
+          unlink(f.Path(c.file).c_str());
+          f.MakeDir(c.file);
+          break;
+        case kLinkToZero:
+          f.Symlink("/dev/zero", c.file);
+          break;
+        case kLinkToFile:
+          f.Symlink(std::string(c.file) == "cont/SHUNT.ki1"
+                        ? f.Path("jury/SHUNT.ki1")
+                        : f.Path("store/" + name),
+                    c.file);
+          break;
+      }
+      e2e::Run run = f.Grade("shunt", 10);
+      std::string what = std::string(c.file) + " kind " + std::to_string(kind);
+      ASSERT_FALSE(run.timed_out) << what;
+      EXPECT_EQ(run.status, c.status) << what;
+      EXPECT_EQ(run.out, c.out) << what;
+      EXPECT_EQ(f.Read("cont/SHUNT.grd"), c.result) << what;
     }
-    e2e::Run run = f.Grade("shunt", 10);
-    std::string what = std::string(c.file) + " kind " + std::to_string(c.kind);
-    ASSERT_FALSE(run.timed_out) << what;
-    EXPECT_EQ(run.status, c.status) << what;
-    EXPECT_EQ(run.out, c.out) << what;
-    EXPECT_EQ(f.Read("cont/SHUNT.grd"), c.result) << what;
   }
 }
 
