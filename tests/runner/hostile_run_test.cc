@@ -743,9 +743,16 @@ TEST_F(HostileRunTest, NoCgroupOutlivesTheRunner) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    // Until the run's cgroup is there, then a little longer.
-    for (int i = 0; i < 1000 && LeftCgroups(pid).empty(); ++i) usleep(10000);
-    EXPECT_FALSE(LeftCgroups(pid).empty());
+    // Until the run's cgroup is there, then a little longer. The runner's
+    // start makes and removes a probe of the same prefix first: that one
+    // is no run's.
+    auto has_run_cgroup = [pid] {
+      for (const std::string& dir : LeftCgroups(pid))
+        if (dir.find(".probe") == std::string::npos) return true;
+      return false;
+    };
+    for (int i = 0; i < 1000 && !has_run_cgroup(); ++i) usleep(10000);
+    EXPECT_TRUE(has_run_cgroup());
     usleep(100000);
     kill(pid, sig);
     int status = 0;
