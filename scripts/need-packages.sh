@@ -1,20 +1,20 @@
 # Sourced by demo/run and tests/run: makes sure this machine has the Debian
 # packages a script needs before it builds anything.
 #
-#   need_packages WHO SPEC...
+#   need_packages WHO ENTRY...
 #
-# Each SPEC is PACKAGE:KIND:WHAT, where KIND says how to tell that the
+# Each ENTRY is PACKAGE:KIND:WHAT, where KIND says how to tell that the
 # package is there: "cmd" a program WHAT on PATH, "file" a path WHAT (a
 # glob: any match will do), "py" a module WHAT that /usr/bin/python3
 # imports. When some are missing: as root, installs them with apt-get and
 # says which; as anyone else, prints the one apt-get line to run as root
 # and exits with status 1. WHO names the script in every message.
 
-# The packages of SPEC... that this machine lacks, one a line.
+# The packages of ENTRY... that this machine lacks, one a line.
 missing_packages() {
-  local spec package kind what found
-  for spec in "$@"; do
-    IFS=: read -r package kind what <<<"$spec"
+  local entry package kind what found
+  for entry in "$@"; do
+    IFS=: read -r package kind what <<<"$entry"
     case $kind in
       # command -v names a file that is not executable when no other is
       # found; that one is no program.
@@ -24,7 +24,7 @@ missing_packages() {
       py) [ -x /usr/bin/python3 ] &&
         /usr/bin/python3 -c "import $what" >/dev/null 2>&1 && continue ;;
       *)
-        echo "need_packages: unknown kind $kind in $spec" >&2
+        echo "need_packages: unknown kind $kind in $entry" >&2
         exit 2
         ;;
     esac
