@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -24,12 +26,34 @@ std::string Escape(const std::string& bytes) {
   return test_files::Escape(bytes, 120);
 }
 
+// A token and what it converts to: whether it is a number, and its value.
+template <typename T>
+struct NumberCase {
+  std::string token;
+  bool ok;
+  T value;
+};
+
+// Converts each case's token into a value that starts as 12345 and checks
+// that it is a number exactly where the case says so, that a number's value
+// is the case's to the bit (and a zero never -0), and that a token that is
+// no number leaves the value as it was.
+template <typename Value, typename T, size_t N, typename Parse>
+void ExpectParses(const NumberCase<T> (&cases)[N], Parse parse) {
+  for (const NumberCase<T>& c : cases) {
+    SCOPED_TRACE("token \"" + Escape(c.token) + "\"");
+    Value value = 12345;
+    const bool ok = parse(c.token, &value);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(value, ok ? static_cast<Value>(c.value) : Value{12345});
+    if constexpr (std::is_floating_point_v<Value>) {
+      EXPECT_FALSE(std::signbit(value) && value == 0) << "-0";
+    }
+  }
+}
+
 TEST(ParseInteger, ThirtyTwoBits) {
-  static const struct {
-    std::string token;
-    bool ok;
-    int32_t value;
-  } kCases[] = {
+  static const NumberCase<int32_t> kCases[] = {
       {"0", true, 0},
       {"7", true, 7},
       {"-7", true, -7},
@@ -67,22 +91,13 @@ TEST(ParseInteger, ThirtyTwoBits) {
       {"1e3", false, 0},
       {"\xB1", false, 0},
   };
-  for (const auto& c : kCases) {
-    int64_t value = 12345;
-    bool ok = ParseInteger(c.token, 32, &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    if (ok && c.ok) {
-      EXPECT_EQ(value, c.value) << "token \"" << Escape(c.token) << "\"";
-    }
-  }
+  ExpectParses<int64_t>(kCases, [](const std::string& token, int64_t* value) {
+    return ParseInteger(token, 32, value);
+  });
 }
 
 TEST(ParseReal, OldRealRange) {
-  static const struct {
-    std::string token;
-    bool ok;
-    double value;
-  } kCases[] = {
+  static const NumberCase<double> kCases[] = {
       {"5", true, 5},
       {"2.5", true, 2.5},
       {".5", true, 0.5},
@@ -121,22 +136,13 @@ TEST(ParseReal, OldRealRange) {
       {"$10", false, 0},
       {"abc", false, 0},
   };
-  for (const auto& c : kCases) {
-    double value = 12345;
-    bool ok = ParseReal(c.token, RealRange::kOldReal, &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    if (ok && c.ok) {
-      EXPECT_DOUBLE_EQ(value, c.value) << "token \"" << Escape(c.token) << "\"";
-    }
-  }
+  ExpectParses<double>(kCases, [](const std::string& token, double* value) {
+    return ParseReal(token, RealRange::kOldReal, value);
+  });
 }
 
 TEST(ParseInteger, SixtyFourBits) {
-  static const struct {
-    std::string token;
-    bool ok;
-    int64_t value;
-  } kCases[] = {
+  static const NumberCase<int64_t> kCases[] = {
       {"2147483648", true, 2147483648},
       {"-2147483649", true, -2147483649},
       {"9223372036854775807", true, INT64_MAX},
@@ -157,13 +163,9 @@ TEST(ParseInteger, SixtyFourBits) {
       {"12abc", false, 0},
       {"", false, 0},
   };
-  for (const auto& c : kCases) {
-    int64_t value = 12345;
-    bool ok = ParseInteger(c.token, 64, &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    EXPECT_EQ(value, ok ? c.value : 12345)
-        << "token \"" << Escape(c.token) << "\"";
-  }
+  ExpectParses<int64_t>(kCases, [](const std::string& token, int64_t* value) {
+    return ParseInteger(token, 64, value);
+  });
 }
 
 // What a token should be, by the plainest means: the whole value in 128
@@ -207,6 +209,26 @@ bool ReferenceInteger(const std::string& token, int bits, int64_t* value) {
   return true;
 }
 
+// 20000 tokens of 1 to max_length bytes drawn from alphabet, the same ones
+// for the same seed on every run.
+std::vector<std::string> RandomTokens(const std::string& alphabet,
+                                      int max_length, uint64_t seed) {
+  uint64_t state = seed;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 33;
+  };
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 20000; ++i) {
+    std::string token;
+    const int length = 1 + static_cast<int>(next() % max_length);
+    for (int j = 0; j < length; ++j)
+      token += alphabet[next() % alphabet.size()];
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
 // Random short tokens over the bytes that matter, against the reference,
 // at the reader's width, the 64-bit readers' width and a narrow one.
 TEST(ParseInteger, AgreesWithAPlainReference) {
@@ -217,18 +239,8 @@ TEST(ParseInteger, AgreesWithAPlainReference) {
       "$g",         "1e3",         "0x10",        "007",       "--1",
       "+-1",        "$-1",         "12abc",
   };
-  const char kAlphabet[] = "0123456789$+-aFx";
-  uint64_t state = 1;
-  for (int i = 0; i < 20000; ++i) {
-    std::string token;
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    const int length = 1 + static_cast<int>((state >> 33) % 22);
-    for (int j = 0; j < length; ++j) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      token += kAlphabet[(state >> 33) % (sizeof kAlphabet - 1)];
-    }
-    tokens.push_back(token);
-  }
+  for (std::string& token : RandomTokens("0123456789$+-aFx", 22, 1))
+    tokens.push_back(std::move(token));
   for (int bits : {8, 32, 64}) {
     for (const std::string& token : tokens) {
       int64_t want = 0, got = 0;
@@ -243,11 +255,7 @@ TEST(ParseInteger, AgreesWithAPlainReference) {
 }
 
 TEST(ParseReal, FiniteDoubleRange) {
-  static const struct {
-    std::string token;
-    bool ok;
-    double value;
-  } kCases[] = {
+  static const NumberCase<double> kCases[] = {
       {"2.5", true, 2.5},
       {"2e38", true, 2e38},  // beyond the old real, well inside a double
       {"-1E63", true, -1e63},
@@ -262,34 +270,16 @@ TEST(ParseReal, FiniteDoubleRange) {
       {".", true, 0},
       {"abc", false, 0},
   };
-  for (const auto& c : kCases) {
-    double value = 12345;
-    bool ok = ParseReal(c.token, RealRange::kFiniteDouble, &value);
-    EXPECT_EQ(ok, c.ok) << "token \"" << Escape(c.token) << "\"";
-    if (ok && c.ok) {
-      EXPECT_EQ(value, c.value) << "token \"" << Escape(c.token) << "\"";
-      EXPECT_FALSE(std::signbit(value) && value == 0) << "-0 from " << c.token;
-    }
-    if (!ok) {
-      EXPECT_EQ(value, 12345) << "token \"" << Escape(c.token) << "\"";
-    }
-  }
+  ExpectParses<double>(kCases, [](const std::string& token, double* value) {
+    return ParseReal(token, RealRange::kFiniteDouble, value);
+  });
 }
 
 // The value of a token that converts is the C library's strtod of the same
 // decimal number: both round to the nearest double.
 TEST(ParseReal, AgreesWithStrtod) {
-  const char kAlphabet[] = "0123456789.eE-+";
-  uint64_t state = 7;
   int converted = 0;
-  for (int i = 0; i < 20000; ++i) {
-    std::string token;
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    const int length = 1 + static_cast<int>((state >> 33) % 30);
-    for (int j = 0; j < length; ++j) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      token += kAlphabet[(state >> 33) % (sizeof kAlphabet - 1)];
-    }
+  for (const std::string& token : RandomTokens("0123456789.eE-+", 30, 7)) {
     double got = 0;
     if (!ParseReal(token, RealRange::kFiniteDouble, &got)) continue;
     ++converted;
