@@ -215,13 +215,22 @@ std::vector<Fault> Faults() {
   };
 }
 
-TEST(Kattis, JudgeFaultsAreJudgeErrors) {
-  e2e::Fixture f;
+// Lays out each judge fault's files in f/, beside a right answer f/out,
+// and hands the fault to check.
+template <typename Check>
+void ForEachFault(e2e::Fixture& f, Check check) {
   f.Write("f/out", "B1\nK1\n");
   for (const Fault& fault : Faults()) {
     SCOPED_TRACE(fault.name);
     f.Write("f/in", fault.input);
     f.Write("f/ans", fault.answer);
+    check(fault);
+  }
+}
+
+TEST(Kattis, JudgeFaultsAreJudgeErrors) {
+  e2e::Fixture f;
+  ForEachFault(f, [&](const Fault& fault) {
     f.MakeDir("f/fb");
     ProgramRun run =
         RunProgram(f, SHUNT_KATTIS_BINARY,
@@ -230,7 +239,7 @@ TEST(Kattis, JudgeFaultsAreJudgeErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "shunt-kattis: " + fault.reason + "\n");
     EXPECT_EQ(f.List("f/fb"), std::vector<std::string>{});
-  }
+  });
   f.Write("f/in", "1\n1\n");
   f.Write("f/ans", "B1\nK1\n");
   struct {
@@ -283,26 +292,18 @@ TEST(Kattis, ReadOnlyFeedbackDirectoryIsAJudgeError) {
 
 TEST(Cms, JudgeFaultsAreFailedEvaluations) {
   e2e::Fixture f;
-  f.Write("f/out", "B1\nK1\n");
-  for (const Fault& fault : Faults()) {
-    SCOPED_TRACE(fault.name);
-    f.Write("f/in", fault.input);
-    f.Write("f/ans", fault.answer);
+  ForEachFault(f, [&](const Fault& fault) {
     ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY,
                                 {fault.input_arg, fault.answer_arg, "f/out"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "shunt-cms: " + fault.reason + "\n");
-  }
+  });
 }
 
 TEST(Polygon, JudgeFaultsFail) {
   e2e::Fixture f;
-  f.Write("f/out", "B1\nK1\n");
-  for (const Fault& fault : Faults()) {
-    SCOPED_TRACE(fault.name);
-    f.Write("f/in", fault.input);
-    f.Write("f/ans", fault.answer);
+  ForEachFault(f, [&](const Fault& fault) {
     ProgramRun run =
         RunProgram(f, SHUNT_POLYGON_BINARY,
                    {fault.input_arg, "f/out", fault.answer_arg, "f/report"});
@@ -310,7 +311,7 @@ TEST(Polygon, JudgeFaultsFail) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "FAIL " + fault.reason + "\n");
     EXPECT_EQ(f.Read("f/report"), "FAIL " + fault.reason + "\n");
-  }
+  });
   f.Write("f/in", "1\n1\n");
   f.Write("f/ans", "B1\nK1\n");
   ProgramRun run = RunProgram(f, SHUNT_POLYGON_BINARY,
