@@ -275,6 +275,18 @@ bool Exporter::FindKind() {
   return true;
 }
 
+// Appends what is left of an open file to bytes and closes it; false when
+// a read failed.
+bool ReadAndClose(std::FILE* file, std::string* bytes) {
+  char buf[1 << 16];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
+    bytes->append(buf, got);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  return !failed;
+}
+
 // The bytes of a jury file, found as the grading program finds it: the
 // exact name, else the first in byte order equal to it ignoring letter
 // case. nullopt when there is none or it cannot be read.
@@ -298,13 +310,7 @@ std::optional<std::string> ReadJuryFile(const std::string& dir,
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   std::string bytes;
-  char buf[1 << 16];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
-    bytes.append(buf, got);
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) return std::nullopt;
+  if (!ReadAndClose(file, &bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -812,13 +818,7 @@ bool Exporter::WriteCms(const std::string& dir, const Options& options) {
                           "shunt-package");
       return false;
     }
-    char buf[1 << 16];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, file)) > 0)
-      checker.append(buf, got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
+    if (!ReadAndClose(file, &checker)) {
       problems_.push_back(checker_path + ": cannot be read whole");
       return false;
     }
