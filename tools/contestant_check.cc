@@ -86,17 +86,17 @@ int32_t LittleEndian32(const unsigned char* p) {
       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-// What a check of a contestant's file of test t says: the test, what the
-// grading program makes of a file it cannot take (verdict), and the fix.
+// What a check of a contestant's file of test t says: what the grading
+// program gives the test without the file (verdict), what it makes of a
+// file it cannot take, and the fix.
 struct TestWords {
-  std::string test, missing, rerun;
+  std::string gives, missing, rerun;
 };
 
 TestWords WordsOf(int t, const char* verdict) {
   const std::string test = "test " + std::to_string(t);
-  return {test,
-          "the grading program counts it as missing and gives " + test + " " +
-              Message(verdict),
+  const std::string gives = test + " " + Message(verdict);
+  return {gives, "the grading program counts it as missing and gives " + gives,
           "run the contestant's program on " + test + " again"};
 }
 
@@ -145,6 +145,33 @@ class DirCheck {
  private:
   std::string Where(const Opened& file) const { return prefix_ + file.name; }
 
+  // A contestant's file of a test that is there but not the grading
+  // program's to take (a symbolic link, not a regular file, more than one
+  // link): true once the problem is reported. kind names the file ("a time
+  // file").
+  bool ReportedNotTaken(const Opened& file, const std::string& kind,
+                        const TestWords& words) {
+    if (file.link) {
+      report_.Problem(Where(file),
+                      "a symbolic link: " + words.missing + "; " + words.rerun);
+      return true;
+    }
+    if (file.not_regular) {
+      report_.Problem(Where(file), "not a regular file: " + words.missing +
+                                       "; " + words.rerun);
+      return true;
+    }
+    if (file.st.st_nlink > 1) {
+      report_.Problem(Where(file),
+                      "has " + std::to_string(file.st.st_nlink) +
+                          " links: the grading program counts " + kind +
+                          " with more than one link as missing and gives " +
+                          words.gives + "; " + words.rerun);
+      return true;
+    }
+    return false;
+  }
+
   // False when the grading program will judge no test here.
   bool CheckProgram() {
     Opened exe;
@@ -189,34 +216,22 @@ class DirCheck {
     const char suffix = testlib::kTestSuffixes[t - 1];
     Opened time;
     OpenAsGrader(prefix_, entry_.name + ".st" + suffix, /*binary=*/true, &time);
-    const auto [test, missing, rerun] = WordsOf(t, testlib::kNoTimeFileVerdict);
+    const TestWords words = WordsOf(t, testlib::kNoTimeFileVerdict);
     const std::string write =
         "write the 8 bytes: shunt-gen --time-file "
         "TICKS STATUS > " +
         Where(time);
     if (time.missing) {
-      report_.Problem(Where(time),
-                      "missing: the grading program gives " + test + " " +
-                          Message(testlib::kNoTimeFileVerdict) + "; " + rerun +
-                          " (the runner writes a time file for "
-                          "every run)");
-    } else if (time.link) {
-      report_.Problem(Where(time),
-                      "a symbolic link: " + missing + "; " + rerun);
-    } else if (time.not_regular) {
-      report_.Problem(Where(time),
-                      "not a regular file: " + missing + "; " + rerun);
-    } else if (time.st.st_nlink > 1) {
-      report_.Problem(Where(time),
-                      "has " + std::to_string(time.st.st_nlink) +
-                          " links: the grading program counts a time file "
-                          "with more than one link as missing and gives " +
-                          test + " " + Message(testlib::kNoTimeFileVerdict) +
-                          "; " + rerun);
+      report_.Problem(Where(time), "missing: the grading program gives " +
+                                       words.gives + "; " + words.rerun +
+                                       " (the runner writes a time file for "
+                                       "every run)");
+    } else if (ReportedNotTaken(time, "a time file", words)) {
+      return;
     } else if (!time.ok()) {
       report_.Problem(Where(time),
                       Refused(time.err, "reading and writing") + ": " +
-                          missing +
+                          words.missing +
                           "; let the grading user write it (chmod u+w, or "
                           "chown it to that user)");
     } else if (time.st.st_size < 8) {
@@ -267,30 +282,14 @@ class DirCheck {
     const std::string name = entry_.name + ".ki" + suffix;
     Opened out;
     OpenAsGrader(prefix_, name, /*binary=*/false, &out);
-    const auto [test, missing, rerun] = WordsOf(t, testlib::kNoOutputVerdict);
+    const TestWords words = WordsOf(t, testlib::kNoOutputVerdict);
     // No output at all is the contestant's own: the runner writes one for
     // every answer.
     if (out.missing) return;
-    if (out.link) {
-      report_.Problem(Where(out), "a symbolic link: " + missing + "; " + rerun);
-      return;
-    }
-    if (out.not_regular) {
-      report_.Problem(Where(out),
-                      "not a regular file: " + missing + "; " + rerun);
-      return;
-    }
-    if (out.st.st_nlink > 1) {
-      report_.Problem(Where(out),
-                      "has " + std::to_string(out.st.st_nlink) +
-                          " links: the grading program counts an output "
-                          "with more than one link as missing and gives " +
-                          test + " " + Message(testlib::kNoOutputVerdict) +
-                          "; " + rerun);
-      return;
-    }
+    if (ReportedNotTaken(out, "an output", words)) return;
     if (!out.ok()) {
-      report_.Problem(Where(out), Refused(out.err, "reading") + ": " + missing +
+      report_.Problem(Where(out), Refused(out.err, "reading") + ": " +
+                                      words.missing +
                                       "; let the grading user read it (chmod "
                                       "u+r, or chown it to that user)");
       return;
