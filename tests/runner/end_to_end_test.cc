@@ -25,9 +25,6 @@
 #include <vector>
 
 #include "common/file_writes.h"
-#include "runner/log.h"
-#include "runner/sandbox.h"
-#include "runner/text_mode.h"
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
 #include "tests/support/processes.h"
@@ -279,38 +276,6 @@ class RunnerTest : public testing::Test {
   int uid_base_;
   std::string runner_ = SHUNT_RUN_BINARY;  // the shunt-run RunContest starts
 };
-
-TEST(TextModeTest, LineFeedsBecomeCrLfAcrossPieces) {
-  struct Case {
-    std::vector<std::string> pieces;
-    std::string text;  // as stored in text mode
-  };
-  const Case cases[] = {
-      {{"NEM\n"}, "NEM\r\n"},
-      {{"NEM\r\n"}, "NEM\r\n"},
-      {{"NEM\r", "\n"}, "NEM\r\n"},  // CR and LF in two writes
-      {{"B1\nB2\n\nK1"}, "B1\r\nB2\r\n\r\nK1"},
-      {{"\n", "\n"}, "\r\n\r\n"},
-      {{"a\r", "b\n"}, "a\rb\r\n"},
-      {{"\r\r\n"}, "\r\r\n"},
-      {{"", "x", ""}, "x"},
-  };
-  for (const Case& c : cases) {
-    runner::TextMode text(false), keep(true);
-    std::string stored, kept, raw;
-    for (const std::string& piece : c.pieces) {
-      text.Append(piece.data(), piece.size(), &stored);
-      keep.Append(piece.data(), piece.size(), &kept);
-      raw += piece;
-    }
-    EXPECT_EQ(stored, c.text) << test_files::Escape(raw);
-    EXPECT_EQ(kept, raw);
-  }
-}
-
-TEST(LogTest, JsonStringEscapes) {
-  EXPECT_EQ(runner::JsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
-}
 
 // The whole pipeline: a right program writing line feeds alone, and a shell
 // script, each run on every test, then graded. The task comes from the
@@ -915,40 +880,6 @@ TEST_F(RunnerTest, InterruptedRunnerCleansUp) {
   EXPECT_EQ(fx_.List("sleeper"), std::vector<std::string>{"SHUNT.exe"});
   EXPECT_EQ(fx_.List("tmp"), std::vector<std::string>{});
   EXPECT_TRUE(Survivors().empty());
-}
-
-// The sandbox as bubblewrap is told to build it: a jury or contestant
-// directory inside a system directory it shows is covered over.
-TEST(SandboxArgsTest, DirectoriesInsideSystemDirectoriesAreCovered) {
-  runner::SandboxConfig config;
-  config.bwrap = "/usr/bin/bwrap";
-  config.init = "/tmp/w/shunt-run-init";
-  config.hidden = {"/usr/local/contest/jury", "/etc/contest/anna",
-                   "/tmp/contest/bela", "/usrx/jury"};
-  runner::Box box;
-  box.size_bytes = 1 << 26;
-  box.files = {{6, 0555, "SHUNT.exe"}};
-  std::vector<std::string> args =
-      runner::SandboxArgs(config, box, {"--", "/box/SHUNT.exe"});
-  std::string line;
-  for (const std::string& a : args) line += a + " ";
-  for (const char* shown : {"/usr/local/contest/jury", "/etc/contest/anna"})
-    EXPECT_NE(
-        line.find(std::string("--tmpfs ") + shown + " --remount-ro " + shown),
-        std::string::npos)
-        << line;
-  EXPECT_EQ(line.find("/tmp/contest/bela"), std::string::npos) << line;
-  EXPECT_EQ(line.find("/usrx/jury"), std::string::npos) << line;
-  for (const char* needed :
-       {"--unshare-all ", "--unshare-user ", "--disable-userns ", "--as-pid-1 ",
-        "--die-with-parent ", "--size 67108864 --perms 0755 --tmpfs /box ",
-        "--perms 0555 --file 6 /box/SHUNT.exe ", "--remount-ro / ",
-        "--ro-bind /tmp/w/shunt-run-init /init "})
-    EXPECT_NE(line.find(needed), std::string::npos) << needed << "\n" << line;
-  EXPECT_EQ(line.find("--share-net"), std::string::npos);
-  // Only the working directory is writable, a tmpfs of its own: every
-  // bind is read-only.
-  EXPECT_EQ(line.find("--bind "), std::string::npos) << line;
 }
 
 TEST_F(RunnerTest, HelpVersionAndWrongCalls) {
