@@ -22,10 +22,8 @@
 namespace testlib {
 namespace {
 
+using read_scripts::kBlock;
 using read_scripts::kEndMark;
-
-// The reader's block: lines and tokens that cross it must read whole.
-constexpr size_t kBlock = 64 * 1024;
 
 // A file system that fails the calls a test asks it to, for the life of
 // one test, and what the library wrote to standard output in the scripts

@@ -19,10 +19,8 @@
 namespace testlib {
 namespace {
 
+using read_scripts::kBlock;
 using read_scripts::kEndMark;
-
-// The reader's block: tokens that cross it must read whole.
-constexpr size_t kBlock = 64 * 1024;
 
 // Runs ops on the file: T ReadToken, I TryReadInteger, R TryReadReal.
 // Results are joined by spaces: a token as [bytes] (one over 40 bytes as

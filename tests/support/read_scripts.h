@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -15,6 +16,10 @@
 #include "tests/support/files.h"
 
 namespace read_scripts {
+
+// The reader's block, as the tests count it: lines and tokens that cross
+// it must read whole.
+inline constexpr size_t kBlock = 64 * 1024;
 
 // The DOS end mark, 0x1A, named so the tables need not split a literal to
 // end its hex escape.
