@@ -30,16 +30,19 @@ int64_t SignExtend(uint64_t pattern, int bits) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Steps *i past the sign at the token's start, if any; true for a minus.
+bool SkipSign(std::string_view token, size_t* i) {
+  if (*i >= token.size() || (token[*i] != '+' && token[*i] != '-'))
+    return false;
+  return token[(*i)++] == '-';
+}
+
 }  // namespace
 
 bool ParseInteger(std::string_view token, int bits, int64_t* value) {
   if (bits < 2 || bits > 64) return false;
   size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipSign(token, &i);
   if (i < token.size() && token[i] == '$') {
     ++i;
     if (i == token.size()) return false;
@@ -73,11 +76,7 @@ bool ParseInteger(std::string_view token, int bits, int64_t* value) {
 
 bool ParseReal(std::string_view token, RealRange range, double* value) {
   size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipSign(token, &i);
   const size_t mantissa_start = i;
   size_t digits = 0;
   for (; i < token.size() && IsDigit(token[i]); ++i) ++digits;
