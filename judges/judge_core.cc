@@ -62,6 +62,17 @@ std::string Quoted(const Token& token) {
 constexpr char kInputFix[] =
     "; a test input is the car count on its line, then that many integers";
 
+// Opens a file the judge system passed by path; nullptr, with a message
+// naming it (what: "test input") and the fix, when it cannot be opened.
+std::FILE* OpenPassed(const std::string& what, const std::string& path,
+                      std::string* message) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    *message = what + " " + path + ": cannot be opened (" +
+               std::strerror(errno) + "); check the path passed";
+  return file;
+}
+
 }  // namespace
 
 int ByteReader::Peek() {
@@ -178,12 +189,8 @@ Verdict Judge(const std::string& input_path, const std::string& answer_path,
   Train train;
   bool no_answer = false;
   {
-    std::FILE* file = std::fopen(input_path.c_str(), "rb");
-    if (file == nullptr) {
-      verdict.message = "test input " + input_path + ": cannot be opened (" +
-                        std::strerror(errno) + "); check the path passed";
-      return verdict;
-    }
+    std::FILE* file = OpenPassed("test input", input_path, &verdict.message);
+    if (file == nullptr) return verdict;
     ByteReader input(file);
     bool ok =
         ReadTrain(input, "test input " + input_path, &train, &verdict.message);
@@ -191,12 +198,8 @@ Verdict Judge(const std::string& input_path, const std::string& answer_path,
     if (!ok) return verdict;
   }
   {
-    std::FILE* file = std::fopen(answer_path.c_str(), "rb");
-    if (file == nullptr) {
-      verdict.message = "answer file " + answer_path + ": cannot be opened (" +
-                        std::strerror(errno) + "); check the path passed";
-      return verdict;
-    }
+    std::FILE* file = OpenPassed("answer file", answer_path, &verdict.message);
+    if (file == nullptr) return verdict;
     ByteReader answer(file);
     bool ok = ReadExpected(answer, "answer file " + answer_path, &no_answer,
                            &verdict.message);
