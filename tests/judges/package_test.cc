@@ -38,6 +38,38 @@ void ListTree(const std::string& dir, const std::string& prefix,
   }
 }
 
+// Every file under dir, as paths relative to dir, in byte order.
+std::vector<std::string> SortedTree(const std::string& dir) {
+  std::vector<std::string> files;
+  ListTree(dir, "", &files);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The files of the demo's package in either layout, sorted: its sample and
+// ten tests, its limits, the input validator and the submissions, and
+// those of the layout.
+std::vector<std::string> DemoPackageFiles(
+    const std::vector<std::string>& layout) {
+  std::vector<std::string> want = {"data/sample/01.ans", "data/sample/01.in"};
+  for (int t = 1; t <= 10; ++t) {
+    const std::string name =
+        (t < 10 ? "data/secret/0" : "data/secret/") + std::to_string(t);
+    want.push_back(name + ".ans");
+    want.push_back(name + ".in");
+  }
+  for (const char* file : {"domjudge-problem.ini",
+                           "input_validators/train_format/train_format.cpp",
+                           "problem.yaml", "submissions/accepted/solver.cpp",
+                           "submissions/wrong_answer/always_nem.cpp",
+                           "submissions/wrong_answer/lifo_tracks.cpp",
+                           "submissions/wrong_answer/two_tracks.cpp"})
+    want.push_back(file);
+  want.insert(want.end(), layout.begin(), layout.end());
+  std::sort(want.begin(), want.end());
+  return want;
+}
+
 // Compiles source into binary as the Kattis tools compile C++; the
 // compiler's messages when it fails.
 std::string Compile(const e2e::Fixture& f, const std::string& source,
@@ -70,31 +102,12 @@ TEST(Package, TheDemoContestPassesAsAJudgeSystemUsesIt) {
   EXPECT_EQ(f.List("out"), std::vector<std::string>{"shunt"});
 
   const std::string p = "out/shunt/";
-  std::vector<std::string> files;
-  ListTree(f.Path(p), "", &files);
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> want = {
-      "data/sample/01.ans",
-      "data/sample/01.in",
-  };
-  for (int t = 1; t <= 10; ++t) {
-    const std::string name =
-        (t < 10 ? "data/secret/0" : "data/secret/") + std::to_string(t);
-    want.push_back(name + ".ans");
-    want.push_back(name + ".in");
-  }
-  for (const char* file :
-       {".timelimit", "domjudge-problem.ini",
-        "input_validators/train_format/train_format.cpp",
-        "output_validators/shunting_check/shunting_check.cpp", "problem.yaml",
-        "problem_statement/problem.en.tex", "problem_statement/problem.html",
-        "submissions/accepted/solver.cpp",
-        "submissions/wrong_answer/always_nem.cpp",
-        "submissions/wrong_answer/lifo_tracks.cpp",
-        "submissions/wrong_answer/two_tracks.cpp"})
-    want.push_back(file);
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(files, want);
+  std::vector<std::string> files = SortedTree(f.Path(p));
+  EXPECT_EQ(files, DemoPackageFiles({".timelimit",
+                                     "output_validators/shunting_check/"
+                                     "shunting_check.cpp",
+                                     "problem_statement/problem.en.tex",
+                                     "problem_statement/problem.html"}));
 
   // problem.yaml: custom validation, and no key the legacy format lacks.
   const std::string yaml = f.Read(p + "problem.yaml");
@@ -275,31 +288,14 @@ TEST(Package, CurrentLayoutHoldsWhatItsFormatRequires) {
   EXPECT_EQ(exported.err, "");
 
   const std::string p = "out/shunt/";
-  std::vector<std::string> files;
-  ListTree(f.Path(p), "", &files);
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> want = {"data/sample/01.ans", "data/sample/01.in"};
-  for (int t = 1; t <= 10; ++t) {
-    const std::string name =
-        (t < 10 ? "data/secret/0" : "data/secret/") + std::to_string(t);
-    want.push_back(name + ".ans");
-    want.push_back(name + ".in");
-  }
+  std::vector<std::string> files = SortedTree(f.Path(p));
   // One output validator, the directory output_validator/ itself; the
   // statement in statement/, and as HTML at the root where DOMjudge's
   // importer looks.
-  for (const char* file :
-       {"domjudge-problem.ini",
-        "input_validators/train_format/train_format.cpp",
-        "output_validator/shunting_check.cpp", "problem.html", "problem.yaml",
-        "statement/problem.en.html", "statement/problem.en.tex",
-        "submissions/accepted/solver.cpp",
-        "submissions/wrong_answer/always_nem.cpp",
-        "submissions/wrong_answer/lifo_tracks.cpp",
-        "submissions/wrong_answer/two_tracks.cpp"})
-    want.push_back(file);
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(files, want);
+  EXPECT_EQ(files,
+            DemoPackageFiles({"output_validator/shunting_check.cpp",
+                              "problem.html", "statement/problem.en.html",
+                              "statement/problem.en.tex"}));
 
   // problem.yaml: the required problem_format_version, name and uuid, the
   // limits under their names there, no validation key (a custom validator
@@ -386,9 +382,7 @@ TEST(Package, CmsTaskInTheLayoutItsLoaderReads) {
   EXPECT_EQ(exported.err.empty(), !dynamic) << exported.err;
 
   const std::string p = "out/shunt/";
-  std::vector<std::string> files;
-  ListTree(f.Path(p), "", &files);
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> files = SortedTree(f.Path(p));
   std::vector<std::string> want = {"check/checker", "statement/statement.pdf",
                                    "task.yaml"};
   for (int i = 0; i < 10; ++i) {
@@ -534,9 +528,7 @@ TEST(Package, CompareTaskExportsDefaultValidationWithItsFlags) {
                    {"--format", "2023-07", "jury", "SUM", "current"});
   ASSERT_EQ(run.status, 0) << run.err;
 
-  std::vector<std::string> files;
-  ListTree(f.Path("legacy/sum/"), "", &files);
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> files = SortedTree(f.Path("legacy/sum/"));
   EXPECT_EQ(files, (std::vector<std::string>{
                        ".timelimit", "data/sample/01.ans", "data/sample/01.in",
                        "data/secret/01.ans", "data/secret/01.in",
@@ -567,9 +559,7 @@ TEST(Package, CompareTaskExportsDefaultValidationWithItsFlags) {
       << tex;
 
   // The current layout: the flags for every test group, no validation key.
-  files.clear();
-  ListTree(f.Path("current/sum/"), "", &files);
-  std::sort(files.begin(), files.end());
+  files = SortedTree(f.Path("current/sum/"));
   EXPECT_EQ(files, (std::vector<std::string>{
                        "data/sample/01.ans", "data/sample/01.in",
                        "data/sample/test_group.yaml", "data/secret/01.ans",
