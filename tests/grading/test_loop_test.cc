@@ -51,18 +51,12 @@ TEST(TestLoop, SixOutcomesInTheirOrder) {
             "Testlib error:Test input not found\r\n"
             "Testlib error:Test outpout not found\r\n");
   EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            "  0  0  0  0  0  1\r\n"
-            " 1.1 TEST ERROR: Time file not found\r\n"
-            " 2.1 " +
-                std::string(verdicts::kTimeLimit) +
-                "\r\n"
-                " 3.1 " +
-                verdicts::kNoOutput +
-                "\r\n"
-                " 4.1 TEST ERROR: Test input not found\r\n"
-                " 5.1 TEST ERROR: Test output not found\r\n"
-                " 6.1 HELYES\r\n"
-                "-1 200 13 14 15 16 \r\n");
+            e2e::OneRowResult({{"TEST ERROR: Time file not found", -1},
+                               {verdicts::kTimeLimit, 200},
+                               {verdicts::kNoOutput, 13},
+                               {"TEST ERROR: Test input not found", 14},
+                               {"TEST ERROR: Test output not found", 15},
+                               {"HELYES", 16}}));
 }
 
 // The run time is recorded before the limit is applied; a negative status
@@ -149,13 +143,9 @@ TEST(TestLoop, OnlyTheSecondOutputMissing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(f.Read("cont/SHUNT.grd"),
-            "  1  0  0\r\n"
-            " 1.1 HELYES\r\n"
-            " 2.1 " +
-                std::string(verdicts::kNoOutput) +
-                "\r\n"
-                " 3.1 HIBA: Sorrendi hiba\r\n"
-                "11 12 13 \r\n");
+            e2e::OneRowResult({{"HELYES", 11},
+                               {verdicts::kNoOutput, 12},
+                               {verdicts::kOrderError, 13}}));
 }
 
 // A time file too short for its two numbers stops the run before any
