@@ -22,6 +22,7 @@
 #include "runner/log.h"
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
+#include "tests/support/runner_contest.h"
 
 namespace {
 
@@ -44,20 +45,15 @@ class ContestantDirTest : public testing::Test {
       GTEST_SKIP() << "bubblewrap (bwrap) is not installed";
   }
 
-  // The jury directory: the task list, `tests` tests answered "NEM", and
-  // the grading program linked as SHUNT.
+  // The jury directory: `tests` tests answered "NEM", limit 1 second.
   void MakeJury(int tests) {
-    fx_.Write("jury/verseny.dat", e2e::TaskList("SHUNT", "1", tests));
-    for (int t = 1; t <= tests; ++t) {
-      fx_.Write("jury/SHUNT.be" + Suffix(t), kInput);
-      fx_.Write("jury/SHUNT.ki" + Suffix(t), kNem);
-    }
-    fx_.Symlink(SHUNT_BINARY, "jury/SHUNT");
+    runner_contest::MakeJury(fx_, "1",
+                             std::vector<runner_contest::JuryTest>(
+                                 static_cast<size_t>(tests), {kInput, kNem}));
   }
 
   void Script(const std::string& dir, const std::string& text) {
-    fx_.Write(dir + "/SHUNT.exe", text);
-    chmod(fx_.Path(dir + "/SHUNT.exe").c_str(), 0755);
+    runner_contest::Script(fx_, dir, text);
   }
 
   // The built runner on the jury and the directories (relative to the
@@ -78,13 +74,8 @@ class ContestantDirTest : public testing::Test {
     return e2e::RunTool(fx_, "/usr/bin/prlimit", args);
   }
 
-  // SHUNT.grd of a contestant directory graded by the built grading
-  // program, started there through the jury's link.
   std::string Grade(const std::string& dir) {
-    std::string program = fx_.Path("jury/SHUNT");
-    e2e::Run run = fx_.Exec(program, program, dir);
-    EXPECT_EQ(run.status, 0) << run.out;
-    return fx_.Read(dir + "/SHUNT.grd");
+    return runner_contest::Grade(fx_, dir);
   }
 
   // Every file of the jury directory with its bytes, to compare before and

@@ -28,6 +28,7 @@
 #include "tests/support/e2e.h"
 #include "tests/support/files.h"
 #include "tests/support/processes.h"
+#include "tests/support/runner_contest.h"
 
 namespace {
 
@@ -189,38 +190,21 @@ class RunnerTest : public testing::Test {
     uid_base_ = 200000 + static_cast<int>(getpid() % 100000) * 8;
   }
 
-  // The jury directory: verseny.dat with the limit, the tests, and the
-  // grading program linked as SHUNT.
-  void MakeJury(
-      const std::string& limit,
-      const std::vector<std::pair<std::string, std::string>>& tests = kTests) {
-    fx_.Write("jury/verseny.dat",
-              e2e::TaskList("SHUNT", limit, static_cast<int>(tests.size())));
-    for (size_t t = 0; t < tests.size(); ++t) {
-      std::string suffix(1, "123456789abcdefghijk"[t]);
-      fx_.Write("jury/SHUNT.be" + suffix, tests[t].first);
-      fx_.Write("jury/SHUNT.ki" + suffix, tests[t].second);
-    }
-    fx_.Symlink(SHUNT_BINARY, "jury/SHUNT");
+  void MakeJury(const std::string& limit,
+                const std::vector<runner_contest::JuryTest>& tests = kTests) {
+    runner_contest::MakeJury(fx_, limit, tests);
   }
 
-  // Compiles C source into dir/SHUNT.exe with the system compiler.
+  // Compiles C source into dir/SHUNT.exe, each of defines as -D.
   void Compile(const std::string& dir, const std::string& source,
                const std::vector<std::string>& defines = {}) {
-    static int count = 0;
-    std::string src = fx_.Path("src" + std::to_string(count++) + ".c");
-    fx_.Write(src.substr(fx_.root().size() + 1), source);
-    fx_.MakeDir(dir);
-    std::vector<std::string> argv = {
-        "/usr/bin/cc", "-O1", "-w", "-o", fx_.Path(dir + "/SHUNT.exe"), src};
-    for (const std::string& d : defines) argv.push_back("-D" + d);
-    Process cc = Start(argv);
-    ASSERT_EQ(cc.status, 0) << cc.err;
+    std::vector<std::string> flags;
+    for (const std::string& d : defines) flags.push_back("-D" + d);
+    runner_contest::Compile(fx_, dir, source, flags);
   }
 
   void Script(const std::string& dir, const std::string& text) {
-    fx_.Write(dir + "/SHUNT.exe", text);
-    chmod(fx_.Path(dir + "/SHUNT.exe").c_str(), 0755);
+    runner_contest::Script(fx_, dir, text);
   }
 
   // Runs the built runner with the options, then the jury and the
@@ -247,13 +231,8 @@ class RunnerTest : public testing::Test {
     return {};
   }
 
-  // Grades a contestant directory with the built grading program, started
-  // there through the link in the jury directory, and returns SHUNT.grd.
   std::string Grade(const std::string& dir) {
-    std::string program = fx_.Path("jury/SHUNT");
-    e2e::Run run = fx_.Exec(program, program, dir);
-    EXPECT_EQ(run.status, 0) << run.out;
-    return fx_.Read(dir + "/SHUNT.grd");
+    return runner_contest::Grade(fx_, dir);
   }
 
   // Processes left of any run: every process of this test's users.

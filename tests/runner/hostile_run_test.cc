@@ -29,6 +29,7 @@
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
 #include "tests/support/processes.h"
+#include "tests/support/runner_contest.h"
 
 namespace {
 
@@ -116,29 +117,16 @@ class HostileRunTest : public testing::Test {
   // A one-task jury: SHUNT with the time limit, the test inputs (each
   // answered NEM).
   void MakeJury(const std::string& limit, int tests = 1) {
-    unlink(fx_.Path("jury/SHUNT").c_str());
-    fx_.Write("jury/verseny.dat", e2e::TaskList("SHUNT", limit, tests));
-    for (int t = 0; t < tests; ++t) {
-      std::string suffix(1, e2e::kSuffixes[t]);
-      fx_.Write("jury/SHUNT.be" + suffix, "4\r\n4 3 2 1\r\n");
-      fx_.Write("jury/SHUNT.ki" + suffix, "NEM\r\n");
-    }
-    fx_.Symlink(SHUNT_BINARY, "jury/SHUNT");
+    runner_contest::MakeJury(
+        fx_, limit,
+        std::vector<runner_contest::JuryTest>(static_cast<size_t>(tests),
+                                              {"4\r\n4 3 2 1\r\n", "NEM\r\n"}));
   }
 
   // Compiles C source into dir/SHUNT.exe.
   void Compile(const std::string& dir, const std::string& source,
                const std::vector<std::string>& flags = {}) {
-    static int count = 0;
-    std::string src = "src" + std::to_string(count++) + ".c";
-    fx_.Write(src, source);
-    fx_.MakeDir(dir);
-    std::vector<std::string> argv = {
-        "/usr/bin/cc", "-O1", "-w", "-o", fx_.Path(dir + "/SHUNT.exe"),
-        fx_.Path(src)};
-    argv.insert(argv.end(), flags.begin(), flags.end());
-    Started cc = Launch(argv, {}, fx_.root());
-    ASSERT_EQ(cc.status, 0) << cc.err;
+    runner_contest::Compile(fx_, dir, source, flags);
   }
 
   // Runs the built runner on the jury and the contestant directories,
