@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "common/stop_capture.h"
@@ -849,18 +850,16 @@ bool CheckTaskList(const std::string& dir, const std::string& task,
   }
   const common::TaskEntry& listed = *found.entry;
   if (found.result == common::Lookup::kRefused) {
-    if (listed.tests > testlib::kMaxTests)
-      report.Problem("verseny.dat",
-                     listed.name + " lists " + Count(listed.tests, "test") +
-                         ", more than 20: the grading program stops with "
-                         "exit status 1, grading nobody; a task has at most "
-                         "20 tests");
-    if (listed.rows > testlib::kMaxRows)
-      report.Problem("verseny.dat",
-                     listed.name + " lists " + Count(listed.rows, "row") +
-                         ", more than 5: the grading program stops with exit "
-                         "status 1, grading nobody; a task has at most 5 "
-                         "rows");
+    for (const auto& [count, most, noun] :
+         {std::tuple(listed.tests, testlib::kMaxTests, "test"),
+          std::tuple(listed.rows, testlib::kMaxRows, "row")})
+      if (count > most)
+        report.Problem("verseny.dat",
+                       listed.name + " lists " + Count(count, noun) +
+                           ", more than " + std::to_string(most) +
+                           ": the grading program stops with exit status 1, "
+                           "grading nobody; a task has at most " +
+                           Count(most, noun));
     return false;
   }
   const std::string& name = listed.name;
