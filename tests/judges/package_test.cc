@@ -274,13 +274,17 @@ bool CurrentDirectoryName(const std::string& name) {
   return std::regex_match(name, kDir);
 }
 
-TEST(Package, CurrentLayoutHoldsWhatItsFormatRequires) {
-  e2e::Fixture f;
+// The demo's package in the legacy layout in legacy/, to compare another
+// format's with, and an empty out/ for that one; the export's exit status.
+int ExportLegacyBesideOut(e2e::Fixture& f) {
   f.MakeDir("legacy");
   f.MakeDir("out");
-  ASSERT_EQ(
-      RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "legacy"}).status,
-      0);
+  return RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "legacy"}).status;
+}
+
+TEST(Package, CurrentLayoutHoldsWhatItsFormatRequires) {
+  e2e::Fixture f;
+  ASSERT_EQ(ExportLegacyBesideOut(f), 0);
   ProgramRun exported = RunProgram(
       f, SHUNT_PACKAGE_BINARY, {"--format", "2023-07", kJury, "SHUNT", "out"});
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -363,11 +367,7 @@ TEST(Package, CurrentLayoutHoldsWhatItsFormatRequires) {
 
 TEST(Package, CmsTaskInTheLayoutItsLoaderReads) {
   e2e::Fixture f;
-  f.MakeDir("legacy");
-  f.MakeDir("out");
-  ASSERT_EQ(
-      RunProgram(f, SHUNT_PACKAGE_BINARY, {kJury, "SHUNT", "legacy"}).status,
-      0);
+  ASSERT_EQ(ExportLegacyBesideOut(f), 0);
   ProgramRun exported =
       RunProgram(f, SHUNT_PACKAGE_BINARY, {"--cms", kJury, "SHUNT", "out"});
   ASSERT_EQ(exported.status, 0) << exported.err;
