@@ -2,13 +2,14 @@
 #ifndef RUNNER_LIMIT_H_
 #define RUNNER_LIMIT_H_
 
+#include "common/run_words.h"
+
 namespace runner {
 
-// Which limit stopped a run. The log names it by LimitWord.
-enum class Limit { kNone, kCpu, kWall, kMemory, kProcesses, kOutput };
-
-// "cpu", "wall", "memory", "processes", "output"; null for kNone.
-const char* LimitWord(Limit limit);
+// Which limit stopped a run. The log names it by LimitWord: "cpu", "wall",
+// "memory", "processes", "output"; null for kNone.
+using common::Limit;
+using common::LimitWord;
 
 }  // namespace runner
 

@@ -6,6 +6,9 @@
 
 namespace runner {
 
+using common::OutcomeWord;
+using common::RunOutcome;
+
 namespace {
 
 // The length of the UTF-8 sequence that starts text[at], or 0 when the
@@ -145,39 +148,46 @@ Summary::Group& Summary::Find(int rank, int detail, const std::string& label) {
 void Summary::Ran(size_t c, const Outcome& outcome, bool over) {
   int rank = 0, detail = 0;
   std::string label;
+  // Named by the collector's words for the same outcomes; the two time
+  // limits apart.
   switch (outcome.limit) {
     case Limit::kCpu:
-      rank = 1, label = "time limit (cpu)";
+      rank = 1;
       break;
     case Limit::kWall:
-      rank = 1, detail = 1, label = "time limit (wall)";
+      rank = 1, detail = 1;
       break;
     case Limit::kMemory:
-      rank = 2, label = "memory limit";
+      rank = 2;
       break;
     case Limit::kProcesses:
-      rank = 3, label = "process limit";
+      rank = 3;
       break;
     case Limit::kOutput:
-      rank = 4, label = "output limit";
+      rank = 4;
       break;
     case Limit::kNone:
       break;
   }
   if (outcome.limit != Limit::kNone) {
-    // Named above.
+    RunOutcome counted = common::LimitOutcome(outcome.limit);
+    label = OutcomeWord(counted);
+    if (counted == RunOutcome::kTimeLimit)
+      label += std::string(" (") + LimitWord(outcome.limit) + ")";
   } else if (!outcome.error.empty()) {
-    rank = 7, label = "cannot start";
+    rank = 7, label = OutcomeWord(RunOutcome::kCannotStart);
   } else if (outcome.signal != 0) {
     rank = 6, detail = outcome.signal;
-    label = "run error (signal " + std::to_string(outcome.signal) + ")";
+    label = std::string(OutcomeWord(RunOutcome::kRunError)) + " (signal " +
+            std::to_string(outcome.signal) + ")";
   } else if (outcome.exit_code != 0) {
     rank = 5, detail = outcome.exit_code;
-    label = "run error (exit code " + std::to_string(outcome.exit_code) + ")";
+    label = std::string(OutcomeWord(RunOutcome::kRunError)) + " (exit code " +
+            std::to_string(outcome.exit_code) + ")";
   } else if (over) {
-    rank = 1, detail = 2, label = "time limit";
+    rank = 1, detail = 2, label = OutcomeWord(RunOutcome::kTimeLimit);
   } else {
-    label = "ok";
+    label = OutcomeWord(RunOutcome::kOk);
   }
   Group& g = Find(rank, detail, label);
   ++g.runs;

@@ -25,24 +25,6 @@ bool NearMemoryLimit(const InitReport& report, int64_t limit) {
 
 }  // namespace
 
-const char* LimitWord(Limit limit) {
-  switch (limit) {
-    case Limit::kCpu:
-      return "cpu";
-    case Limit::kWall:
-      return "wall";
-    case Limit::kMemory:
-      return "memory";
-    case Limit::kProcesses:
-      return "processes";
-    case Limit::kOutput:
-      return "output";
-    case Limit::kNone:
-      break;
-  }
-  return nullptr;
-}
-
 Outcome Decide(const RunResult& result, const Limits& limits) {
   const InitReport& report = result.report;
   Outcome outcome;

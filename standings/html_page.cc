@@ -179,26 +179,25 @@ const Kind& KindOf(const char* cls) {
   return kKinds[sizeof kKinds / sizeof kKinds[0] - 1];
 }
 
+struct OutcomeColour {
+  RunOutcome outcome;
+  const char* cls;
+};
+
+constexpr OutcomeColour kOutcomeColours[] = {
+    {RunOutcome::kRunError, "run-error"},
+    {RunOutcome::kTimeLimit, "time"},
+    {RunOutcome::kMemoryLimit, "memory"},
+    {RunOutcome::kOutputLimit, "output-limit"},
+    {RunOutcome::kProcessLimit, "processes"},
+    {RunOutcome::kCannotStart, "cannot-start"},
+};
+
 // The colour of a run that ended other than by itself within its limits,
 // or null for ok and not run.
 const char* OutcomeClass(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kRunError:
-      return "run-error";
-    case RunOutcome::kTimeLimit:
-      return "time";
-    case RunOutcome::kMemoryLimit:
-      return "memory";
-    case RunOutcome::kOutputLimit:
-      return "output-limit";
-    case RunOutcome::kProcessLimit:
-      return "processes";
-    case RunOutcome::kCannotStart:
-      return "cannot-start";
-    case RunOutcome::kOk:
-    case RunOutcome::kNotRun:
-      break;
-  }
+  for (const OutcomeColour& c : kOutcomeColours)
+    if (c.outcome == outcome) return c.cls;
   return nullptr;
 }
 

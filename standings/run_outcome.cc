@@ -4,28 +4,6 @@
 
 namespace standings {
 
-const char* OutcomeWord(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kOk:
-      return "ok";
-    case RunOutcome::kRunError:
-      return "run error";
-    case RunOutcome::kTimeLimit:
-      return "time limit";
-    case RunOutcome::kMemoryLimit:
-      return "memory limit";
-    case RunOutcome::kOutputLimit:
-      return "output limit";
-    case RunOutcome::kProcessLimit:
-      return "process limit";
-    case RunOutcome::kCannotStart:
-      return "cannot start";
-    case RunOutcome::kNotRun:
-      return "not run";
-  }
-  return "";
-}
-
 bool OverTimeLimit(int32_t ticks, double time_limit) {
   // The grading program's own comparison, in its own arithmetic.
   return static_cast<double>(ticks) * 5 / 91 > time_limit;
@@ -45,11 +23,8 @@ RunOutcome ClassifyTimeFile(int32_t ticks, int32_t status, double time_limit) {
 
 RunOutcome ClassifyRecord(const RunRecord& record, double time_limit) {
   if (record.error.has_value()) return RunOutcome::kCannotStart;
-  if (record.limit == "cpu" || record.limit == "wall")
-    return RunOutcome::kTimeLimit;
-  if (record.limit == "memory") return RunOutcome::kMemoryLimit;
-  if (record.limit == "output") return RunOutcome::kOutputLimit;
-  if (record.limit == "processes") return RunOutcome::kProcessLimit;
+  common::Limit limit = common::LimitOfWord(record.limit);
+  if (limit != common::Limit::kNone) return common::LimitOutcome(limit);
   if (record.signal.has_value() ||
       (record.exit_code.has_value() && *record.exit_code != 0))
     return RunOutcome::kRunError;

@@ -11,22 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "common/run_words.h"
+
 namespace standings {
 
-enum class RunOutcome {
-  kOk,
-  kRunError,   // an exit code other than 0, or a signal
-  kTimeLimit,  // over the task's time limit (CPU or the wall backstop)
-  kMemoryLimit,
-  kOutputLimit,
-  kProcessLimit,
-  kCannotStart,
-  kNotRun,  // no time file and no record: the runner never ran it
-};
-
-// "ok", "run error", "time limit", "memory limit", "output limit",
-// "process limit", "cannot start" or "not run".
-const char* OutcomeWord(RunOutcome outcome);
+// How a run ended, with its words: "ok", "run error", "time limit",
+// "memory limit", "output limit", "process limit", "cannot start" or "not
+// run".
+using common::OutcomeWord;
+using common::RunOutcome;
 
 // The runner's record of one run (one line of its --log file), as far as
 // the collector uses it.
