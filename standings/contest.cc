@@ -15,6 +15,18 @@
 
 namespace standings {
 
+const char* StatusWord(ResultStatus status) {
+  switch (status) {
+    case ResultStatus::kOk:
+      return "ok";
+    case ResultStatus::kNoResult:
+      return "no result";
+    case ResultStatus::kDamaged:
+      return "damaged result";
+  }
+  return "";
+}
+
 namespace {
 
 std::string WithSlash(std::string dir) {

@@ -33,6 +33,9 @@ enum class ResultStatus {
   kDamaged,   // a file that is not a whole result of this task
 };
 
+// "ok", "no result" or "damaged result", as the outputs name a result.
+const char* StatusWord(ResultStatus status);
+
 // One contestant's result of one task.
 struct TaskResult {
   ResultStatus status = ResultStatus::kNoResult;

@@ -30,18 +30,6 @@ std::string JsonString(std::string_view utf8) {
 
 namespace {
 
-const char* StatusName(ResultStatus s) {
-  switch (s) {
-    case ResultStatus::kOk:
-      return "ok";
-    case ResultStatus::kNoResult:
-      return "no result";
-    case ResultStatus::kDamaged:
-      return "damaged result";
-  }
-  return "";
-}
-
 std::string Number(double v, int decimals) {
   char buf[64];
   snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -84,7 +72,7 @@ namespace {
 
 void Result(std::string& out, const Task& task, const TaskResult& r) {
   out += "{\"task\":" + JsonString(NameToUtf8(task.name));
-  out += ",\"status\":" + JsonString(StatusName(r.status));
+  out += ",\"status\":" + JsonString(StatusWord(r.status));
   out += ",\"file\":" + JsonString(NameToUtf8(r.path));
   out += ",\"score\":" + std::to_string(r.score);
   out += ",\"tests\":[";

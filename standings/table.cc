@@ -10,15 +10,8 @@
 namespace standings {
 
 std::string ScoreText(const TaskResult& result) {
-  switch (result.status) {
-    case ResultStatus::kOk:
-      return std::to_string(result.score);
-    case ResultStatus::kNoResult:
-      return "no result";
-    case ResultStatus::kDamaged:
-      return "damaged result";
-  }
-  return "";
+  if (result.status == ResultStatus::kOk) return std::to_string(result.score);
+  return StatusWord(result.status);
 }
 
 std::vector<TestLine> TestLines(const Contest& contest) {
