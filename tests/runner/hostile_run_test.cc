@@ -167,19 +167,24 @@ class HostileRunTest : public testing::Test {
 #define SKIP_WITHOUT_CGROUPS() \
   if (!CgroupsHere()) GTEST_SKIP() << "no cgroup can be made here"
 
-// The top process ignores SIGCHLD, so the kernel reaps its children
-// itself and no wait ever sees their CPU time; each child burns 0.15 s.
-const char kHiddenCpu[] = R"(
-#include <signal.h>
-#include <stdio.h>
-#include <sys/wait.h>
+// The CPU seconds of the calling process so far, for programs that burn
+// CPU time for a while.
+const std::string kCpuClock = R"(
 #include <time.h>
-#include <unistd.h>
 static double cpu(void) {
   struct timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec / 1e9;
 }
+)";
+
+// The top process ignores SIGCHLD, so the kernel reaps its children
+// itself and no wait ever sees their CPU time; each child burns 0.15 s.
+const std::string kHiddenCpu = kCpuClock + R"(
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 int main(void) {
   signal(SIGCHLD, SIG_IGN);
   for (int i = 0; i < 4; i++) {
@@ -644,15 +649,9 @@ TEST_F(HostileRunTest, ProgramsThatCannotStartSayWhy) {
 
 // The ticks follow the task's own limit whatever --cpu-limit says, and
 // system time is CPU time.
-const char kBurner[] = R"(
+const std::string kBurner = kCpuClock + R"(
 #include <stdio.h>
 #include <sys/mman.h>
-#include <time.h>
-static double cpu(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
 int main(void) {
   puts("NEM");
   fflush(stdout);
