@@ -40,30 +40,11 @@ std::string Result(const std::vector<std::string>& messages) {
   return e2e::OneRowResult(tests);
 }
 
-void CopyTree(e2e::Fixture& f, const std::string& from, const std::string& to) {
-  DIR* d = opendir(from.c_str());
-  ASSERT_NE(d, nullptr) << from;
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    ASSERT_EQ(lstat((from + "/" + name).c_str(), &st), 0);
-    if (S_ISDIR(st.st_mode)) {
-      f.MakeDir(to + "/" + name);
-      CopyTree(f, from + "/" + name, to + "/" + name);
-    } else {
-      f.Write(to + "/" + name,
-              test_files::ReadFile(from + "/" + name).value_or(""));
-    }
-  }
-  closedir(d);
-}
-
 // The demo's graded-files contest, graded by the real grading program and
 // collected: what the grading program writes, the collector reads.
 TEST(Standings, CollectsWhatTheGradingProgramWrote) {
   e2e::Fixture f;
-  CopyTree(f, std::string(SHUNT_SOURCE_DIR) + "/demo/fixture", "");
+  f.CopyTree(std::string(SHUNT_SOURCE_DIR) + "/demo/fixture", "");
   f.Symlink(SHUNT_BINARY, "jury/SHUNT");
   for (const char* name : {"anna", "bela", "cili"}) {
     e2e::Run run = f.Exec("../../jury/SHUNT", f.Path("jury/SHUNT"),

@@ -142,6 +142,23 @@ Run Fixture::GradeInProcess(const std::function<void()>& check,
   return run;
 }
 
+void Fixture::CopyTree(const std::string& from, const std::string& relative) {
+  for (const std::string& name :
+       test_files::ListDir(from).value_or(std::vector<std::string>{})) {
+    const std::string source = from + "/" + name;
+    const std::string target = relative.empty() ? name : relative + "/" + name;
+    struct stat st;
+    if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      MakeDir(target);
+      CopyTree(source, target);
+    } else {
+      std::optional<std::string> bytes = test_files::ReadFile(source);
+      if (!bytes) throw std::runtime_error("cannot read " + source);
+      Write(target, *bytes);
+    }
+  }
+}
+
 std::vector<std::string> Fixture::List(const std::string& relative) const {
   return test_files::ListDir(Path(relative))
       .value_or(std::vector<std::string>{});

@@ -56,6 +56,9 @@ class Fixture {
   void Symlink(const std::string& target, const std::string& relative);
   void MakeFifo(const std::string& relative);
   void MakeDir(const std::string& relative);
+  // Copies the tree at from (a path outside the fixture: files, and
+  // directories with what they hold, links read through) to relative.
+  void CopyTree(const std::string& from, const std::string& relative);
   // Lists a directory's entries in byte order.
   std::vector<std::string> List(const std::string& relative) const;
 

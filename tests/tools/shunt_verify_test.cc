@@ -107,12 +107,9 @@ void CleanJury(e2e::Fixture& f) {
 // the graded-files fixture's directory of that name.
 void CopyDemo(e2e::Fixture& f, const std::string& relative,
               const std::string& source = "") {
-  const std::string from = SHUNT_SOURCE_DIR "/demo/" +
-                           (source.empty() ? "fixture/" + relative : source) +
-                           "/";
-  const std::vector<std::string> names = *test_files::ListDir(from);
-  for (const std::string& name : names)
-    f.Write(relative + "/" + name, *test_files::ReadFile(from + name));
+  f.CopyTree(SHUNT_SOURCE_DIR "/demo/" +
+                 (source.empty() ? "fixture/" + relative : source),
+             relative);
 }
 
 void Remove(e2e::Fixture& f, const std::string& relative) {
