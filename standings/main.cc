@@ -44,8 +44,9 @@ The grading program's verdicts stand; the outcome is shown beside them.
 
   --runs FILE        the runner's --log file, matched to each contestant
                      by the directory's resolved path; the last record of
-                     a test wins; may be given again. For a contest of
-                     several tasks, --runs TASK=FILE names its task
+                     a test wins; may be given again. In a contest of
+                     several tasks, the task whose time files agree with
+                     the log; --runs TASK=FILE names it
   --csv FILE         also write the standings to FILE as CSV (UTF-8)
   --csv-tests FILE   also write one CSV record per contestant and test:
                      contestant, task, test, points, message, outcome,

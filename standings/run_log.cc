@@ -338,6 +338,49 @@ int TaskIndex(const Contest& contest, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The test run a record is about, when its contestant and test are given
+// here; null otherwise.
+TestRun* RunOf(const RunRecord& record, Contestant* c, int task) {
+  if (c == nullptr) return nullptr;
+  TaskResult& r = c->results[task];
+  if (record.test < 1 || record.test > static_cast<int>(r.runs.size()))
+    return nullptr;
+  return &r.runs[record.test - 1];
+}
+
+// The task of a log that names none, in a contest of several: the one
+// task whose time files hold, for every test the log records last, the
+// ticks and status the record gives (the runner writes both from the same
+// run). -1 when no task, or more than one, fits.
+int TaskOfTimeFiles(const std::vector<std::pair<RunRecord, Contestant*>>& recs,
+                    Contest* contest) {
+  // The last record of each contestant's test is the one the time file
+  // holds; an earlier one was replaced by a run again.
+  std::map<std::pair<Contestant*, int>, const RunRecord*> last;
+  for (const auto& [record, c] : recs)
+    if (c != nullptr) last[{c, record.test}] = &record;
+  int found = -1;
+  for (size_t t = 0; t < contest->tasks.size(); ++t) {
+    bool fits = !last.empty();
+    for (const auto& [key, record] : last) {
+      const TestRun* run = RunOf(*record, key.first, static_cast<int>(t));
+      if (run == nullptr || !run->has_time_file ||
+          run->ticks != record->ticks || run->status != record->status) {
+        fits = false;
+        break;
+      }
+    }
+    if (!fits) continue;
+    if (found >= 0) return -1;
+    found = static_cast<int>(t);
+  }
+  return found;
+}
+
+}  // namespace
+
 bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
                   std::vector<std::string>* warnings, std::string* error) {
   // Contestants by the path their directory resolves to.
@@ -346,7 +389,15 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
     std::string real = Resolved(c.dir);
     if (!real.empty()) by_dir.emplace(real, &c);
   }
-  std::map<std::string, std::string> resolved;  // a log's contestant
+  std::map<std::string, Contestant*> of_record;  // by the log's contestant
+  auto contestant_of = [&](const std::string& dir) -> Contestant* {
+    auto [it, fresh] = of_record.emplace(dir, nullptr);
+    if (fresh) {
+      auto c = by_dir.find(Resolved(dir));
+      if (c != by_dir.end()) it->second = c->second;
+    }
+    return it->second;
+  };
   for (const RunLog& log : logs) {
     int task = -1;
     if (!log.task.empty()) {
@@ -364,8 +415,11 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
                "): give the file shunt-run wrote with --log";
       return false;
     }
+    // Every record first, each with the contestant it names here (null
+    // for a directory not given).
+    std::vector<std::pair<RunRecord, Contestant*>> recs;
     size_t at = 0;
-    int number = 0, records = 0, matched = 0;
+    int number = 0;
     while (at < bytes.size()) {
       size_t end = bytes.find('\n', at);
       if (end == std::string::npos) end = bytes.size();
@@ -381,31 +435,45 @@ bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
                             "): passed over");
         continue;
       }
-      int t = task;
-      if (t < 0 && !record.task.empty()) t = TaskIndex(*contest, record.task);
-      if (t < 0 && record.task.empty()) {
-        if (contest->tasks.size() != 1) {
-          *error = log.path +
-                   ": the log does not say its task and verseny.dat lists " +
-                   std::to_string(contest->tasks.size()) +
-                   ": give it as --runs TASK=" + log.path;
-          return false;
-        }
-        t = 0;
+      Contestant* c = contestant_of(record.contestant);
+      recs.emplace_back(std::move(record), c);
+    }
+    // The task of the records that name none: the option's, the contest's
+    // only one, or the one whose time files the log agrees with. The
+    // runner runs one task a call, so one log is one task's.
+    int unnamed = task;
+    bool any_unnamed = false;
+    for (const auto& rec : recs) any_unnamed |= rec.first.task.empty();
+    if (unnamed < 0 && any_unnamed) {
+      if (contest->tasks.size() == 1) {
+        unnamed = 0;
+      } else {
+        std::vector<std::pair<RunRecord, Contestant*>> plain;
+        for (const auto& rec : recs)
+          if (rec.first.task.empty()) plain.push_back(rec);
+        unnamed = TaskOfTimeFiles(plain, contest);
+        if (unnamed < 0)
+          warnings->push_back(
+              log.path + ": the log does not say its task, verseny.dat lists " +
+              std::to_string(contest->tasks.size()) +
+              " and the time files do not tell which: its records are passed "
+              "over; give it as --runs TASK=" +
+              log.path);
       }
-      ++records;
+    }
+    int matched = 0;
+    for (auto& [record, c] : recs) {
+      int t = task;
+      if (t < 0)
+        t = record.task.empty() ? unnamed : TaskIndex(*contest, record.task);
       if (t < 0) continue;  // a task this contest does not collect
-      auto [it, fresh] = resolved.emplace(record.contestant, std::string());
-      if (fresh) it->second = Resolved(record.contestant);
-      auto c = by_dir.find(it->second);
-      if (it->second.empty() || c == by_dir.end()) continue;
-      TaskResult& r = c->second->results[t];
-      if (record.test > static_cast<int>(r.runs.size())) continue;
+      TestRun* run = RunOf(record, c, t);
+      if (run == nullptr) continue;
       // The last record of a test wins: a test run again replaces it.
-      r.runs[record.test - 1].record = std::move(record);
+      run->record = std::move(record);
       ++matched;
     }
-    if (records > 0 && matched == 0)
+    if (!recs.empty() && matched == 0 && (unnamed >= 0 || !any_unnamed))
       warnings->push_back(
           log.path +
           ": no record names a contestant directory given here (a relative "

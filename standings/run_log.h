@@ -31,8 +31,11 @@ struct RunLog {
 // to the same path, then sets every test's outcome. A line that does not
 // parse is passed over with a warning naming the file and the line; a log
 // none of whose records names a contestant given draws a warning too.
-// Returns false, with *error set, when a log cannot be read, or when the
-// contest has several tasks and a log names none (TASK=FILE tells it).
+// A log that names no task (the runner's own does not) is the contest's one
+// task's or, in a contest of several, the task whose time files hold the
+// ticks and status the log records; when none or several fit, its records
+// are passed over with a warning (TASK=FILE tells it). Returns false, with
+// *error set, when a log cannot be read or names a task not listed.
 bool ApplyRunLogs(const std::vector<RunLog>& logs, Contest* contest,
                   std::vector<std::string>* warnings, std::string* error);
 

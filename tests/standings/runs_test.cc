@@ -246,21 +246,38 @@ TEST(Runs, LogOfOneTaskAmongSeveral) {
   f.Write("c/anna/SUM.st1", TimeFile(1));
   f.Write("sum.jsonl",
           LogLine("\"c/anna\"", 1, "0.002", 0, 2, "2", "null", "null", "null"));
-  e2e::ToolRun o = Collect(f, {"--runs", "sum.jsonl", "jury", "c/anna"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, "");
+  // Neither task's time files hold what the log records (ticks 0, status
+  // 2): the log cannot be placed, and the time files alone speak.
+  e2e::ToolRun o = Collect(
+      f, {"--runs", "sum.jsonl", "--csv-tests", "t.csv", "jury", "c/anna"});
+  EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err,
-            "shunt-standings: sum.jsonl: the log does not say its task and "
-            "verseny.dat lists 2: give it as --runs TASK=sum.jsonl\n");
+            "shunt-standings: warning: sum.jsonl: the log does not say its "
+            "task, verseny.dat lists 2 and the time files do not tell which: "
+            "its records are passed over; give it as --runs "
+            "TASK=sum.jsonl\n");
+  EXPECT_EQ(
+      f.Read("t.csv"),
+      Records({"contestant,task,test,points,message,outcome,"
+               "milliseconds",
+               "anna,SHUNT,1,1,HELYES,ok,55", "anna,SUM,1,1,HELYES,ok,55"}));
+  const std::string placed = Records(
+      {"contestant,task,test,points,message,"
+       "outcome,milliseconds",
+       "anna,SHUNT,1,1,HELYES,ok,55", "anna,SUM,1,1,HELYES,run error,2"});
   o = Collect(
       f, {"--runs", "sum=sum.jsonl", "--csv-tests", "t.csv", "jury", "c/anna"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(f.Read("t.csv"),
-            Records({"contestant,task,test,points,message,outcome,"
-                     "milliseconds",
-                     "anna,SHUNT,1,1,HELYES,ok,55",
-                     "anna,SUM,1,1,HELYES,run error,2"}));
+  EXPECT_EQ(f.Read("t.csv"), placed);
+  // The runner wrote SUM.st1 from the run the log records: that is the
+  // log's task, with no TASK= needed.
+  f.Write("c/anna/SUM.st1", TimeFile(0, 2));
+  o = Collect(
+      f, {"--runs", "sum.jsonl", "--csv-tests", "t.csv", "jury", "c/anna"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(f.Read("t.csv"), placed);
   // A log from elsewhere: its directories are none of these.
   f.Write("other.jsonl", LogLine("\"elsewhere/anna\"", 1, "0.002", 0, 2, "2",
                                  "null", "null", "null"));
