@@ -13,9 +13,15 @@ void PrintVersion(const char* name) {
 
 int AnswerHelpOrVersion(int argc, char** argv, const char* name,
                         const char* usage) {
+  return AnswerHelpOrVersion(argc, argv, name, usage, "");
+}
+
+int AnswerHelpOrVersion(int argc, char** argv, const char* name,
+                        const char* usage, const char* details) {
   if (argc != 2) return -1;
   if (std::strcmp(argv[1], "--help") == 0) {
     PrintUsage(usage);
+    PrintUsage(details);
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {

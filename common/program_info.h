@@ -16,6 +16,10 @@ void PrintVersion(const char* name);
 // for any other call, which the program goes on to handle.
 int AnswerHelpOrVersion(int argc, char** argv, const char* name,
                         const char* usage);
+// The same for a help text of two parts: the usage lines, then the rest
+// (which the program does not repeat on a wrong call).
+int AnswerHelpOrVersion(int argc, char** argv, const char* name,
+                        const char* usage, const char* details);
 
 }  // namespace common
 

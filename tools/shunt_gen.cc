@@ -149,10 +149,10 @@ int TimeFile(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string help = std::string(kUsage) + kHelp;
-  int answered =
-      common::AnswerHelpOrVersion(argc, argv, "shunt-gen", help.c_str());
-  if (answered >= 0) return answered;
+  if (int answered =
+          common::AnswerHelpOrVersion(argc, argv, "shunt-gen", kUsage, kHelp);
+      answered >= 0)
+    return answered;
   if (argc >= 2 && strcmp(argv[1], "--time-file") == 0)
     return TimeFile(argc, argv);
   Options o;

@@ -102,10 +102,10 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string help = std::string(kUsage) + kHelp;
-  int answered =
-      common::AnswerHelpOrVersion(argc, argv, "shunt-verify", help.c_str());
-  if (answered >= 0) return answered;
+  if (int answered = common::AnswerHelpOrVersion(argc, argv, "shunt-verify",
+                                                 kUsage, kHelp);
+      answered >= 0)
+    return answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool contestants = false;
   verify::KnownGraders known;
