@@ -13,14 +13,14 @@
 
 namespace common {
 
+std::string Why(const std::string& what, int err) {
+  return what + ": " + strerror(err);
+}
+
 namespace {
 
 std::string Failed(const std::string& path, int err) {
   return path + ": cannot be written (" + strerror(err) + ")";
-}
-
-std::string Why(const std::string& what, int err) {
-  return what + ": " + strerror(err);
 }
 
 std::string TemporaryName(const std::string& name) {

@@ -11,6 +11,10 @@
 
 namespace common {
 
+// What failed and errno err's text: "WHAT: No such file or directory", as
+// these functions and the runner report a failed call.
+std::string Why(const std::string& what, int err);
+
 // Writes all size bytes at data to fd, a write cut short by a signal taken
 // up again. Returns 0, or the errno of the write that failed (ENOSPC for
 // one that wrote nothing).

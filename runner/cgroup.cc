@@ -13,13 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/descriptor.h"
+#include "common/file_writes.h"
+
 namespace runner {
 
-namespace {
+using common::CloseFd;
+using common::Why;
 
-std::string Why(const std::string& what, int err) {
-  return what + ": " + strerror(err);
-}
+namespace {
 
 // Writes text to an existing control file; 0 or errno.
 int WriteControl(const std::string& path, const std::string& text) {
@@ -63,11 +65,6 @@ int64_t KeyedValue(const std::string& text, const std::string& key) {
 
 int OpenRead(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-void CloseFd(int* fd) {
-  if (*fd >= 0) close(*fd);
-  *fd = -1;
 }
 
 struct Mount {

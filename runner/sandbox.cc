@@ -17,11 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/descriptor.h"
 #include "common/file_writes.h"
 #include "runner/seccomp.h"
 #include "runner/text_mode.h"
 
 namespace runner {
+
+using common::CloseFd;
+using common::Why;
 
 using common::CopyFile;
 using common::CopyFromFd;
@@ -47,15 +51,6 @@ int64_t NowUs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
-}
-
-std::string Why(const std::string& what, int err) {
-  return what + ": " + strerror(err);
-}
-
-void CloseFd(int* fd) {
-  if (*fd >= 0) close(*fd);
-  *fd = -1;
 }
 
 // The stored answer as the program writes it: text mode applied, written
