@@ -42,12 +42,6 @@ const char kWrongNemMessage[] = "HIBA: A megold\xE1s hib\xA0s";
 
 using Process = processes::Outcome;
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
 // Runs argv[0] with the arguments, in cwd, with PATH replaced when path is
 // not empty, as uid when it is not -1; standard output and error kept
 // apart.
@@ -313,10 +307,10 @@ TEST_F(RunnerTest, BurnerAndSleeperAreStoppedOverTheLimit) {
   Compile("burner", "int main(void) { for (;;) {} }");
   Compile("sleeper",
           "#include <unistd.h>\nint main(void) { sleep(30); return 0; }");
-  double start = Now();
+  double start = processes::Now();
   Process run = RunContest({"-j", "2"}, {"burner", "sleeper"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_LT(Now() - start, 6);
+  EXPECT_LT(processes::Now() - start, 6);
 
   LogEntry burner = Logged("burner", 1), sleeper = Logged("sleeper", 1);
   EXPECT_EQ(burner.at("limit"), "cpu");
@@ -850,10 +844,11 @@ TEST_F(RunnerTest, InterruptedRunnerCleansUp) {
   }
   usleep(500000);
   kill(pid, SIGTERM);
-  double start = Now();
+  double start = processes::Now();
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_LT(Now() - start, 4);  // the run under way ends at its backstop
+  EXPECT_LT(processes::Now() - start,
+            4);  // the run under way ends at its backstop
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(fx_.List("sleeper"), std::vector<std::string>{"SHUNT.exe"});

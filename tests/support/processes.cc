@@ -29,12 +29,6 @@ namespace processes {
 
 namespace {
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
 void Pause() {
   struct timespec ts = {0, 50 * 1000};
   nanosleep(&ts, nullptr);
@@ -89,6 +83,12 @@ std::string ReadWhole(int fd) {
 }
 
 }  // namespace
+
+double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
 
 Outcome Run(const std::string& argv0, const std::string& program,
             const std::string& cwd, const Options& options) {

@@ -25,6 +25,9 @@ namespace processes {
 // not be root): nobody's.
 inline constexpr int kNobody = 65534;
 
+// Seconds on the monotonic clock, for measuring how long a run took.
+double Now();
+
 // A system call of the traced program, at its entry or at its exit.
 struct Syscall {
   bool entry = true;
