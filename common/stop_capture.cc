@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/file_writes.h"
+#include "common/report_bytes.h"
 #include "grading/file_system.h"
 #include "grading/stdout_capture.h"
 #include "grading/stop.h"
@@ -36,22 +37,12 @@ testlib::StdoutCapture* kept = nullptr;
 std::string* handed_back = nullptr;
 const AtStop* at_stop_hook = nullptr;
 
-void Append(std::string* report, const void* data, size_t size) {
-  report->append(static_cast<const char*>(data), size);
-}
-
-void AppendBytes(std::string* report, const std::string& bytes) {
-  uint64_t size = bytes.size();
-  Append(report, &size, sizeof size);
-  report->append(bytes);
-}
-
 [[noreturn]] void Report(char kind, int status, const std::string& reply) {
   std::string report(1, kind);
   int32_t s = status;
-  Append(&report, &s, sizeof s);
-  AppendBytes(&report, kept->out);
-  AppendBytes(&report, reply);
+  Put(&report, s);
+  PutBytes(&report, kept->out);
+  PutBytes(&report, reply);
   WriteAll(report_fd, report.data(), report.size());
   // No exit handlers, no flushing of the parent's stdio buffers: they are
   // the parent's to write.
@@ -62,23 +53,6 @@ void AppendBytes(std::string* report, const std::string& bytes) {
   if (at_stop_hook != nullptr && *at_stop_hook)
     (*at_stop_hook)(status, handed_back);
   Report(kStopped, status, *handed_back);
-}
-
-// Takes the next field of the report at *at; false when it is cut short.
-bool Take(const std::string& report, size_t* at, void* data, size_t size) {
-  if (report.size() - *at < size) return false;
-  memcpy(data, report.data() + *at, size);
-  *at += size;
-  return true;
-}
-
-bool TakeBytes(const std::string& report, size_t* at, std::string* bytes) {
-  uint64_t size = 0;
-  if (!Take(report, at, &size, sizeof size) || report.size() - *at < size)
-    return false;
-  bytes->assign(report, *at, size);
-  *at += size;
-  return true;
 }
 
 std::string LastLine(std::string out) {
@@ -146,13 +120,12 @@ std::optional<Stop> RunCapturingStop(
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
-  size_t at = 0;
+  Taker taker(report);
   char kind = 0;
   int32_t status = 0;
   std::string kept_out, returned;
-  if (!Take(report, &at, &kind, 1) || !Take(report, &at, &status, 4) ||
-      !TakeBytes(report, &at, &kept_out) ||
-      !TakeBytes(report, &at, &returned) ||
+  if (!taker.Take(&kind) || !taker.Take(&status) ||
+      !taker.TakeBytes(&kept_out) || !taker.TakeBytes(&returned) ||
       (kind != kReturned && kind != kStopped))
     return Stop{-1, HowItEnded(wait_status)};
   if (out != nullptr) *out = kept_out;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/report_bytes.h"
 #include "grading/task_list.h"
 #include "grading/task_record.h"
 #include "grading/text_reader.h"
@@ -17,40 +18,6 @@ namespace {
 constexpr char kPath = 'P';
 constexpr char kHead = 'H';
 constexpr char kValues = 'V';
-
-template <typename T>
-void Put(std::string* out, const T& value) {
-  out->append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void PutBytes(std::string* out, const std::string& bytes) {
-  Put(out, static_cast<uint64_t>(bytes.size()));
-  out->append(bytes);
-}
-
-class Taker {
- public:
-  explicit Taker(const std::string& bytes) : bytes_(bytes) {}
-  bool AtEnd() const { return at_ == bytes_.size(); }
-  template <typename T>
-  bool Take(T* value) {
-    if (bytes_.size() - at_ < sizeof *value) return false;
-    memcpy(value, bytes_.data() + at_, sizeof *value);
-    at_ += sizeof *value;
-    return true;
-  }
-  bool TakeBytes(std::string* bytes) {
-    uint64_t size = 0;
-    if (!Take(&size) || bytes_.size() - at_ < size) return false;
-    bytes->assign(bytes_, at_, size);
-    at_ += size;
-    return true;
-  }
-
- private:
-  const std::string& bytes_;
-  size_t at_ = 0;
-};
 
 // Hands each entry back as the library's reader meets it.
 class Encoder : public testlib::TaskEntrySink {
