@@ -248,10 +248,6 @@ std::string ContestantDir::Publish(const std::string& name, int temp_fd,
       fchown(temp_fd, static_cast<uid_t>(owner.uid),
              static_cast<gid_t>(owner.gid)) != 0)
     err = errno;
-  // The bytes reach the disk before the name does, as common::WriteWhole
-  // publishes a file: the name never stands for a file cut short by a
-  // crash.
-  if (keep && err == 0 && fsync(temp_fd) != 0) err = errno;
   if (close(temp_fd) != 0 && err == 0) err = errno;
   if (!keep || err != 0) {
     unlinkat(fd_, temp.c_str(), 0);
@@ -284,9 +280,11 @@ std::string ContestantDir::Publish(const std::string& name, int temp_fd,
     unlinkat(fd_, temp.c_str(), 0);
     return Failed(name, "cannot be written (" + ErrnoText(err) + ")");
   }
-  err = common::SyncDirectoryFd(fd_);
-  return err == 0 ? ""
-                  : Failed(name, "cannot be written (" + ErrnoText(err) + ")");
+  // Not synced: a run costs a millisecond more with two syncs, on every
+  // one of a contest's runs, and what a crash of the machine cuts short is
+  // run again anyway. The rename alone keeps the grading program from ever
+  // seeing a file half written.
+  return "";
 }
 
 void ContestantDir::Discard(const std::string& name, int temp_fd) const {

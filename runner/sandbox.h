@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "common/file_writes.h"
 #include "runner/cgroup.h"
 #include "runner/init_report.h"
 #include "runner/limit.h"
@@ -125,11 +124,6 @@ std::vector<std::string> SandboxArgs(const SandboxConfig& config,
 // path with every link resolved, as the sandbox's mounts see it; path
 // itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);
-
-// Moved to the shared layer (common/file_writes.h); these names stay for
-// code written against them.
-using common::FindOnPath;
-using common::RemoveTree;
 
 }  // namespace runner
 

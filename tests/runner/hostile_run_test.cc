@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writes.h"
 #include "runner/cgroup.h"
 #include "runner/sandbox.h"
 #include "tests/support/e2e.h"
@@ -93,7 +94,7 @@ std::vector<std::string> LeftCgroups(pid_t pid) {
 void RemoveTreeUnder(const std::string& dir) {
   if (DIR* d = opendir(dir.c_str())) {
     while (struct dirent* e = readdir(d))
-      if (e->d_name[0] != '.') runner::RemoveTree(dir + "/" + e->d_name);
+      if (e->d_name[0] != '.') common::RemoveTree(dir + "/" + e->d_name);
     closedir(d);
   }
 }
@@ -107,7 +108,7 @@ bool CgroupsHere() {
 class HostileRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (runner::FindOnPath("bwrap").empty())
+    if (common::FindOnPath("bwrap").empty())
       GTEST_SKIP() << "bubblewrap (bwrap) is not installed";
     fx_.MakeDir("tmp");
     // The tests' own users, so that no other test's runs share them.
