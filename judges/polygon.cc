@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/file_writes.h"
+#include "common/markup.h"
 #include "common/program_info.h"
 #include "grading/code_page.h"
 #include "judges/judge_core.h"
@@ -42,12 +43,8 @@ constexpr Result kPresentation = {2, "wrong output format",
 constexpr Result kFail = {3, "FAIL", "fail"};
 
 void AppendXmlChar(std::string& xml, uint32_t c) {
-  if (c == '&') {
-    xml += "&amp;";
-  } else if (c == '<') {
-    xml += "&lt;";
-  } else if (c == '>') {
-    xml += "&gt;";
+  if (const char* entity = common::MarkupEntity(c)) {
+    xml += entity;
   } else if (c >= 0x80) {
     // The report declares windows-1251, which has none of the Hungarian
     // accented letters; a character reference names the letter itself in

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/markup.h"
+
 namespace judges {
 
 const char kStatementTex[] = R"(\problemname{Railway shunting}
@@ -245,12 +247,9 @@ class Parser {
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
+    if (const char* entity =
+            common::MarkupEntity(static_cast<unsigned char>(c))) {
+      out += entity;
     } else {
       out += c;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/markup.h"
 #include "grading/library_texts.h"
 #include "standings/scoring.h"
 #include "standings/shown_text.h"
@@ -28,16 +29,12 @@ std::string HtmlEscape(std::string_view utf8) {
   std::string out;
   out.reserve(shown.size() + 16);
   for (char ch : shown) {
+    if (const char* entity =
+            common::MarkupEntity(static_cast<unsigned char>(ch))) {
+      out += entity;
+      continue;
+    }
     switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
       case '"':
         out += "&quot;";
         break;
