@@ -70,13 +70,13 @@ std::string WhyNoProblemtools(const e2e::Fixture& f) {
 // A jury directory of three tests worth 1, 2 and 2, a 1-second limit:
 // a train to shunt, one that cannot be shunted, one already in order.
 void WriteJury(e2e::Fixture& f) {
-  f.Write("jury/verseny.dat", "1\r\nSHUNT\r\n1\r\n3\r\n1\r\n1 2 2\r\n");
-  f.Write("jury/SHUNT.be1", "3\r\n3 1 2\r\n");
-  f.Write("jury/SHUNT.ki1", "B1\r\nB2\r\nK2\r\nB3\r\nK3\r\nK1\r\n");
-  f.Write("jury/SHUNT.be2", "4\r\n4 3 2 1\r\n");
-  f.Write("jury/SHUNT.ki2", "NEM\r\n");
-  f.Write("jury/SHUNT.be3", "2\r\n1 2\r\n");
-  f.Write("jury/SHUNT.ki3", "B1\r\nK1\r\nB1\r\nK1\r\n");
+  f.Write({{"jury/verseny.dat", "1\r\nSHUNT\r\n1\r\n3\r\n1\r\n1 2 2\r\n"},
+           {"jury/SHUNT.be1", "3\r\n3 1 2\r\n"},
+           {"jury/SHUNT.ki1", "B1\r\nB2\r\nK2\r\nB3\r\nK3\r\nK1\r\n"},
+           {"jury/SHUNT.be2", "4\r\n4 3 2 1\r\n"},
+           {"jury/SHUNT.ki2", "NEM\r\n"},
+           {"jury/SHUNT.be3", "2\r\n1 2\r\n"},
+           {"jury/SHUNT.ki3", "B1\r\nK1\r\nB1\r\nK1\r\n"}});
 }
 
 ProgramRun Export(e2e::Fixture& f, const std::vector<std::string>& options,
@@ -162,12 +162,12 @@ TEST(Consumers, ProblemtoolsDefaultValidatorAgreesWithShuntCompare) {
       "pt/support/default_validator/"
       "default_validator");
 
-  f.Write("jury/verseny.dat", "1\r\nSUM\r\n1\r\n2\r\n1\r\n1 1\r\n");
-  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
-  f.Write("jury/SUM.ki1", "3\r\n");
-  f.Write("jury/SUM.be2", "3\r\n1.5 2 3\r\n");
-  f.Write("jury/SUM.ki2", "6.5\r\n");
-  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\n");
+  f.Write({{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n2\r\n1\r\n1 1\r\n"},
+           {"jury/SUM.be1", "2\r\n1 2\r\n"},
+           {"jury/SUM.ki1", "3\r\n"},
+           {"jury/SUM.be2", "3\r\n1.5 2 3\r\n"},
+           {"jury/SUM.ki2", "6.5\r\n"},
+           {"jury/SUM.cmp", "float_tolerance 1e-6\r\n"}});
   f.MakeDir("out");
   ASSERT_EQ(RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury", "SUM", "out"}).status,
             0);
@@ -304,10 +304,10 @@ TEST(Consumers, DomjudgeTakesTheLimitsStatementValidatorAndTests) {
   // (legacy validator_flags). Of the 2023-07 layout it reads the flags
   // only from a key that layout does not define (output_validator_flags),
   // so there it compares without them.
-  f.Write("jury/verseny.dat", "1\r\nSUM\r\n1\r\n1\r\n1\r\n1\r\n");
-  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
-  f.Write("jury/SUM.ki1", "3\r\n");
-  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\n");
+  f.Write({{"jury/verseny.dat", "1\r\nSUM\r\n1\r\n1\r\n1\r\n1\r\n"},
+           {"jury/SUM.be1", "2\r\n1 2\r\n"},
+           {"jury/SUM.ki1", "3\r\n"},
+           {"jury/SUM.cmp", "float_tolerance 1e-6\r\n"}});
   for (const char* format : {"legacy", "2023-07"}) {
     SCOPED_TRACE(format);
     const std::string out = std::string("sum-") + format;

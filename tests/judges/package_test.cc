@@ -511,12 +511,12 @@ TEST(Package, ExportedDirectoryModeFollowsTheUmask) {
 // flags, the jury's answers, an accepted submission that gives them back.
 TEST(Package, CompareTaskExportsDefaultValidationWithItsFlags) {
   e2e::Fixture f;
-  f.Write("jury/verseny.dat", "1\r\nSUM\r\n2\r\n2\r\n1\r\n1 3\r\n");
-  f.Write("jury/SUM.be1", "2\r\n1 2\r\n");
-  f.Write("jury/SUM.ki1", "3\r\n");
-  f.Write("jury/SUM.be2", "3\r\n1.5 2 3\r\n\x1A");
-  f.Write("jury/SUM.ki2", "6.5 \r\nEnd\r\n");
-  f.Write("jury/SUM.cmp", "float_tolerance 1e-6\r\ncase_sensitive\r\n");
+  f.Write({{"jury/verseny.dat", "1\r\nSUM\r\n2\r\n2\r\n1\r\n1 3\r\n"},
+           {"jury/SUM.be1", "2\r\n1 2\r\n"},
+           {"jury/SUM.ki1", "3\r\n"},
+           {"jury/SUM.be2", "3\r\n1.5 2 3\r\n\x1A"},
+           {"jury/SUM.ki2", "6.5 \r\nEnd\r\n"},
+           {"jury/SUM.cmp", "float_tolerance 1e-6\r\ncase_sensitive\r\n"}});
   f.MakeDir("legacy");
   f.MakeDir("current");
   ProgramRun run =
@@ -601,9 +601,9 @@ TEST(Package, CompareTaskExportsDefaultValidationWithItsFlags) {
 
   // No flag file, but the task's grading program is shunt-compare: default
   // validation, no flags.
-  f.Write("jury2/verseny.dat", "1\r\nPROD\r\n1\r\n1\r\n1\r\n1\r\n");
-  f.Write("jury2/PROD.be1", "2 3\r\n");
-  f.Write("jury2/PROD.ki1", "6\r\n");
+  f.Write({{"jury2/verseny.dat", "1\r\nPROD\r\n1\r\n1\r\n1\r\n1\r\n"},
+           {"jury2/PROD.be1", "2 3\r\n"},
+           {"jury2/PROD.ki1", "6\r\n"}});
   f.Symlink(SHUNT_COMPARE_BINARY, "jury2/PROD");
   f.MakeDir("linked");
   run = RunProgram(f, SHUNT_PACKAGE_BINARY, {"jury2", "PROD", "linked"});
