@@ -52,6 +52,23 @@ void ExpectParses(const NumberCase<T> (&cases)[N], Parse parse) {
   }
 }
 
+// The cases as integer tokens of the given width in bits.
+template <typename T, size_t N>
+void ExpectIntegers(const NumberCase<T> (&cases)[N], int bits) {
+  ExpectParses<int64_t>(cases,
+                        [bits](const std::string& token, int64_t* value) {
+                          return ParseInteger(token, bits, value);
+                        });
+}
+
+// The cases as real tokens of the given range.
+template <size_t N>
+void ExpectReals(const NumberCase<double> (&cases)[N], RealRange range) {
+  ExpectParses<double>(cases, [range](const std::string& token, double* value) {
+    return ParseReal(token, range, value);
+  });
+}
+
 TEST(ParseInteger, ThirtyTwoBits) {
   static const NumberCase<int32_t> kCases[] = {
       {"0", true, 0},
@@ -91,9 +108,7 @@ TEST(ParseInteger, ThirtyTwoBits) {
       {"1e3", false, 0},
       {"\xB1", false, 0},
   };
-  ExpectParses<int64_t>(kCases, [](const std::string& token, int64_t* value) {
-    return ParseInteger(token, 32, value);
-  });
+  ExpectIntegers(kCases, 32);
 }
 
 TEST(ParseReal, OldRealRange) {
@@ -136,9 +151,7 @@ TEST(ParseReal, OldRealRange) {
       {"$10", false, 0},
       {"abc", false, 0},
   };
-  ExpectParses<double>(kCases, [](const std::string& token, double* value) {
-    return ParseReal(token, RealRange::kOldReal, value);
-  });
+  ExpectReals(kCases, RealRange::kOldReal);
 }
 
 TEST(ParseInteger, SixtyFourBits) {
@@ -163,9 +176,7 @@ TEST(ParseInteger, SixtyFourBits) {
       {"12abc", false, 0},
       {"", false, 0},
   };
-  ExpectParses<int64_t>(kCases, [](const std::string& token, int64_t* value) {
-    return ParseInteger(token, 64, value);
-  });
+  ExpectIntegers(kCases, 64);
 }
 
 // What a token should be, by the plainest means: the whole value in 128
@@ -270,9 +281,7 @@ TEST(ParseReal, FiniteDoubleRange) {
       {".", true, 0},
       {"abc", false, 0},
   };
-  ExpectParses<double>(kCases, [](const std::string& token, double* value) {
-    return ParseReal(token, RealRange::kFiniteDouble, value);
-  });
+  ExpectReals(kCases, RealRange::kFiniteDouble);
 }
 
 // The value of a token that converts is the C library's strtod of the same
