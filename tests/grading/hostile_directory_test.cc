@@ -167,8 +167,7 @@ TEST(HostileDirectory, NothingToSyncThroughPublishesNothing) {
 // listings: each ends with a getdents64 that returns 0.
 TEST(HostileDirectory, CrowdedDirectoryIsListedOnce) {
   if (!processes::CanTrace())
-    GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
-                    "counts the listings";
+    GTEST_SKIP() << processes::kCannotTrace << ", which counts the listings";
   e2e::Fixture f;
   const int tests = 5;
   contests::LayOut(f, tests);

@@ -114,8 +114,8 @@ TEST(LeftoverProcess, GrowingAnOutputAfterTheFirstReadAddsNothing) {
 TEST(LeftoverProcess, MovingTheDirectoryMidRunSubstitutesNoJuryFile) {
   if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   if (!processes::CanTrace())
-    GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
-                    "pauses the run at the moment of the move";
+    GTEST_SKIP() << processes::kCannotTrace
+                 << ", which pauses the run at the moment of the move";
   e2e::Fixture f;
   // c/jury is the real grading directory; the contestant owns c/eve and
   // grades in c/eve/run. From c/eve/x/y/run, ../../jury is c/eve/x/jury.
@@ -209,8 +209,8 @@ TEST(LeftoverProcess, RunningProgramFileCountsAsHandedIn) {
 TEST(LeftoverProcess, FileSlippedInBeforeTheRenameIsNotPublished) {
   if (!processes::IsRoot()) GTEST_SKIP() << processes::kNeedsRoot;
   if (!processes::CanTrace())
-    GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
-                    "pauses the run between the close and the rename";
+    GTEST_SKIP() << processes::kCannotTrace
+                 << ", which pauses the run between the close and the rename";
   e2e::Fixture f;
   const std::vector<std::string> inputs = contests::LayOut(f, 2);
   f.Write("cont/forged", contests::AllRight(2));

@@ -63,8 +63,8 @@ TEST(Signals, ClosedPipeOnStandardOutputCostsOnlyTheLine) {
 // earlier result as it was. Before, every such stop left a temporary.
 TEST(Signals, StopDuringTheResultWriteRemovesTheTemporary) {
   if (!processes::CanTrace())
-    GTEST_SKIP() << "this machine forbids tracing a child (ptrace), which "
-                    "pauses the run while the result file is written";
+    GTEST_SKIP() << processes::kCannotTrace
+                 << ", which pauses the run while the result file is written";
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     e2e::Fixture f;
@@ -99,8 +99,7 @@ TEST(Signals, StopDuringTheResultWriteRemovesTheTemporary) {
 // A signal the jury's shell ignores (nohup ignores SIGHUP) stays ignored:
 // the run goes on and publishes its result.
 TEST(Signals, IgnoredSignalStaysIgnored) {
-  if (!processes::CanTrace())
-    GTEST_SKIP() << "this machine forbids tracing a child (ptrace)";
+  if (!processes::CanTrace()) GTEST_SKIP() << processes::kCannotTrace;
   e2e::Fixture f;
   contests::LayOut(f, 1);
   const std::string program = contests::InstallProgram(f);

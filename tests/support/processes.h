@@ -102,8 +102,11 @@ Outcome GradeInChild(const std::string& program_path, const std::string& cwd,
 // The NUL-ended string at addr in the traced process pid.
 std::string ReadString(pid_t pid, uint64_t addr);
 
-// Whether this process may trace its children (a container may forbid it).
+// Whether this process may trace its children (a container may forbid it),
+// and what a test that traces its child says when it skips for that.
 bool CanTrace();
+inline constexpr char kCannotTrace[] =
+    "this machine forbids tracing a child (ptrace)";
 
 // A contestant's process left running: body runs in a child as uid and gid
 // (when >= 0) for at most seconds. The destructor kills and reaps it.
