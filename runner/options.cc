@@ -60,6 +60,33 @@ bool EqualIgnoringCase(std::string a, std::string b) {
   return a == b;
 }
 
+const struct option kLong[] = {
+    {"task", required_argument, nullptr, kTask},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"log", required_argument, nullptr, kLog},
+    {"files", required_argument, nullptr, kFiles},
+    {"binary", no_argument, nullptr, kBinary},
+    {"cpu-limit", required_argument, nullptr, kCpuLimit},
+    {"wall-limit", required_argument, nullptr, kWallLimit},
+    {"memory", required_argument, nullptr, kMemory},
+    {"processes", required_argument, nullptr, kProcesses},
+    {"output-limit", required_argument, nullptr, kOutputLimit},
+    {"scratch", required_argument, nullptr, kScratch},
+    {"no-cgroup", no_argument, nullptr, kNoCgroup},
+    {"uid-base", required_argument, nullptr, kUidBase},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as it was given, "--name value", to begin a fault's message.
+std::string Given(int option, const std::string& value) {
+  for (const struct option& o : kLong)
+    if (o.name != nullptr && o.val == option)
+      return std::string("--") + o.name + " " + value;
+  return value;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -121,24 +148,6 @@ wrong call.
 
 ParseResult ParseOptions(int argc, char** argv, Options* options,
                          std::string* error) {
-  static const struct option kLong[] = {
-      {"task", required_argument, nullptr, kTask},
-      {"jobs", required_argument, nullptr, 'j'},
-      {"log", required_argument, nullptr, kLog},
-      {"files", required_argument, nullptr, kFiles},
-      {"binary", no_argument, nullptr, kBinary},
-      {"cpu-limit", required_argument, nullptr, kCpuLimit},
-      {"wall-limit", required_argument, nullptr, kWallLimit},
-      {"memory", required_argument, nullptr, kMemory},
-      {"processes", required_argument, nullptr, kProcesses},
-      {"output-limit", required_argument, nullptr, kOutputLimit},
-      {"scratch", required_argument, nullptr, kScratch},
-      {"no-cgroup", no_argument, nullptr, kNoCgroup},
-      {"uid-base", required_argument, nullptr, kUidBase},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
   optind = 0;
   opterr = 0;
   int c;
@@ -149,7 +158,7 @@ ParseResult ParseOptions(int argc, char** argv, Options* options,
       case kTask:
         if (!PlainName(arg)) {
           *error =
-              "--task " + arg + ": give the task's name, e.g. --task SHUNT";
+              Given(kTask, arg) + ": give the task's name, e.g. --task SHUNT";
           return ParseResult::kError;
         }
         options->task = arg;
@@ -171,7 +180,7 @@ ParseResult ParseOptions(int argc, char** argv, Options* options,
         std::string out =
             comma == std::string::npos ? "" : arg.substr(comma + 1);
         if (!PlainName(in) || !PlainName(out) || EqualIgnoringCase(in, out)) {
-          *error = "--files " + arg +
+          *error = Given(kFiles, arg) +
                    ": give two different file names without a path, e.g. "
                    "--files SHUNT.BE,SHUNT.KI";
           return ParseResult::kError;
@@ -188,45 +197,38 @@ ParseResult ParseOptions(int argc, char** argv, Options* options,
         if (!ParseSeconds(optarg, c == kCpuLimit ? &options->cpu_limit
                                                  : &options->wall_limit)) {
           *error =
-              std::string(c == kCpuLimit ? "--cpu-limit " : "--wall-limit ") +
-              arg + ": give a number of seconds above 0, e.g. 2.5";
+              Given(c, arg) + ": give a number of seconds above 0, e.g. 2.5";
           return ParseResult::kError;
         }
         break;
       case kMemory:
       case kOutputLimit:
-        if (!ParseCount(optarg, 1, 1 << 20, &n)) {
-          *error = std::string(c == kMemory ? "--memory " : "--output-limit ") +
-                   arg + ": give a whole number of MiB from 1 to 1048576";
-          return ParseResult::kError;
-        }
-        (c == kMemory ? options->memory_mib : options->output_mib) = n;
-        break;
       case kScratch:
-        if (!ParseCount(optarg, 1, 1 << 20, &n)) {
-          *error = "--scratch " + arg +
-                   ": give a whole number of MiB from 1 to 1048576";
+        if (!ParseCount(optarg, 1, 1 << 20,
+                        c == kMemory        ? &options->memory_mib
+                        : c == kOutputLimit ? &options->output_mib
+                                            : &options->scratch_mib)) {
+          *error =
+              Given(c, arg) + ": give a whole number of MiB from 1 to 1048576";
           return ParseResult::kError;
         }
-        options->scratch_mib = n;
         break;
       case kNoCgroup:
         options->no_cgroup = true;
         break;
       case kProcesses:
         if (!ParseCount(optarg, 1, 100000, &n)) {
-          *error = "--processes " + arg + ": give a number from 1 to 100000";
+          *error = Given(kProcesses, arg) + ": give a number from 1 to 100000";
           return ParseResult::kError;
         }
         options->processes = static_cast<int>(n);
         break;
       case kUidBase:
-        if (!ParseCount(optarg, 1, 0x7fffffffLL - 2048, &n)) {
-          *error = "--uid-base " + arg +
+        if (!ParseCount(optarg, 1, 0x7fffffffLL - 2048, &options->uid_base)) {
+          *error = Given(kUidBase, arg) +
                    ": give a user id above 0 with room for every slot";
           return ParseResult::kError;
         }
-        options->uid_base = n;
         break;
       case kHelp:
         return ParseResult::kHelp;
