@@ -145,9 +145,7 @@ TEST(FreshMachine, AnotherUserIsToldTheOneAptGetLine) {
     if (!full.empty()) GTEST_SKIP() << full;
     MakePathWithout(f, c.left_out);
     ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), kNobody);
-    EXPECT_EQ(run.err, Lacks(c.script, c.packages));
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(processes::OutcomeIs(run, 1, "", Lacks(c.script, c.packages)));
     // Nothing was built or configured.
     EXPECT_FALSE(f.Exists("src/build"));
   }
@@ -189,9 +187,7 @@ TEST(FreshMachine, RootInstallsThePackagesWithAptGet) {
                                "\nexit " + c.apt_status + "\n");
     ASSERT_EQ(chmod(f.Path("bin/apt-get").c_str(), 0755), 0);
     ScriptRun run = RunScript(f, c.script, {"build"}, f.Path("bin"), -1);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(processes::OutcomeIs(run, 1, c.out, c.err));
     EXPECT_EQ(f.Read("calls"), c.calls);
     EXPECT_FALSE(f.Exists("src/build"));
   }

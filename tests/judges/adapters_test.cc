@@ -46,9 +46,7 @@ TEST(Kattis, AnswerTable) {
     if (i % 2 == 1)
       args = {dir + "/in", dir + "/ans", dir + "/fb", "case_sensitive"};
     ProgramRun run = RunProgram(f, SHUNT_KATTIS_BINARY, args, dir + "/out");
-    EXPECT_EQ(run.status, IsCorrect(c) ? 42 : 43);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(processes::OutcomeIs(run, IsCorrect(c) ? 42 : 43, "", ""));
     EXPECT_EQ(f.Read(dir + "/fb/judgemessage.txt"), c.message + "\n");
     EXPECT_EQ(f.Read(dir + "/fb/teammessage.txt"), c.message + "\n");
     EXPECT_EQ(f.List(dir + "/fb"), (std::vector<std::string>{
@@ -67,9 +65,8 @@ TEST(Cms, AnswerTable) {
       std::vector<std::string> args = {dir + "/in", dir + "/ans", dir + "/out"};
       if (*source != '\0') args.push_back(source);
       ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY, args);
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.out, IsCorrect(c) ? "1.0\n" : "0.0\n");
-      EXPECT_EQ(run.err, c.message + "\n");
+      EXPECT_TRUE(processes::OutcomeIs(run, 0, IsCorrect(c) ? "1.0\n" : "0.0\n",
+                                       c.message + "\n"));
     }
   });
 }
@@ -113,9 +110,7 @@ TEST(Polygon, AnswerTable) {
         c.message + "\n";
     ProgramRun run = RunProgram(f, SHUNT_POLYGON_BINARY,
                                 {dir + "/in", dir + "/out", dir + "/ans"});
-    EXPECT_EQ(run.status, status);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, line);
+    EXPECT_TRUE(processes::OutcomeIs(run, status, "", line));
     run =
         RunProgram(f, SHUNT_POLYGON_BINARY,
                    {dir + "/in", dir + "/out", dir + "/ans", dir + "/report"});
@@ -235,9 +230,8 @@ TEST(Kattis, JudgeFaultsAreJudgeErrors) {
     ProgramRun run =
         RunProgram(f, SHUNT_KATTIS_BINARY,
                    {fault.input_arg, fault.answer_arg, "f/fb"}, "f/out");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "shunt-kattis: " + fault.reason + "\n");
+    EXPECT_TRUE(processes::OutcomeIs(run, 1, "",
+                                     "shunt-kattis: " + fault.reason + "\n"));
     EXPECT_EQ(f.List("f/fb"), std::vector<std::string>{});
   });
   f.Write("f/in", "1\n1\n");
@@ -295,9 +289,8 @@ TEST(Cms, JudgeFaultsAreFailedEvaluations) {
   ForEachFault(f, [&](const Fault& fault) {
     ProgramRun run = RunProgram(f, SHUNT_CMS_BINARY,
                                 {fault.input_arg, fault.answer_arg, "f/out"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "shunt-cms: " + fault.reason + "\n");
+    EXPECT_TRUE(
+        processes::OutcomeIs(run, 1, "", "shunt-cms: " + fault.reason + "\n"));
   });
 }
 
@@ -307,9 +300,8 @@ TEST(Polygon, JudgeFaultsFail) {
     ProgramRun run =
         RunProgram(f, SHUNT_POLYGON_BINARY,
                    {fault.input_arg, "f/out", fault.answer_arg, "f/report"});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "FAIL " + fault.reason + "\n");
+    EXPECT_TRUE(
+        processes::OutcomeIs(run, 3, "", "FAIL " + fault.reason + "\n"));
     EXPECT_EQ(f.Read("f/report"), "FAIL " + fault.reason + "\n");
   });
   f.Write("f/in", "1\n1\n");

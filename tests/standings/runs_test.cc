@@ -74,27 +74,27 @@ TEST(Runs, FromTimeFilesAlone) {
   f.Write("c/anna/SHUNT.grd", e2e::OneRowResult(graded));
   e2e::ToolRun o =
       Collect(f, {"--details", "--csv-tests", "tests.csv", "jury", "c/anna"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out,
-            "Rank  Contestant  SHUNT  Total\n"
-            "   1  anna            2      2\n"
-            "\n"
-            "Contestant  Task   Test  Points  Outcome          Time  Message\n"
-            "anna        SHUNT     1       1  ok             165 ms  HELYES\n"
-            "anna        SHUNT     2       0  time limit    5055 ms  "
-            "HIBA: Id\xC5\x91limit t\xC3\xBAll\xC3\xA9p\xC3\xA9s\n"
-            "anna        SHUNT     3       0  run error       55 ms  "
-            "HIBA: Nem teljes a kimeneti sor\n"
-            "anna        SHUNT     4       0  cannot start     0 ms  "
-            "HIBA: Nincs output \xC3\xA1llom\xC3\xA1ny\n"
-            "anna        SHUNT     5       0  run error       55 ms  "
-            "HIBA: A megold\xC3\xA1s hib\xC3\xA1s\n"
-            "anna        SHUNT     6       0  time limit    6044 ms  "
-            "HIBA: Id\xC5\x91limit t\xC3\xBAll\xC3\xA9p\xC3\xA9s\n"
-            "anna        SHUNT     7       0  not run                "
-            "TEST ERROR: Time file not found\n"
-            "anna        SHUNT     8       1  run error      275 ms  HELYES\n");
+  EXPECT_TRUE(processes::OutcomeIs(
+      o, 0,
+      "Rank  Contestant  SHUNT  Total\n"
+      "   1  anna            2      2\n"
+      "\n"
+      "Contestant  Task   Test  Points  Outcome          Time  Message\n"
+      "anna        SHUNT     1       1  ok             165 ms  HELYES\n"
+      "anna        SHUNT     2       0  time limit    5055 ms  "
+      "HIBA: Id\xC5\x91limit t\xC3\xBAll\xC3\xA9p\xC3\xA9s\n"
+      "anna        SHUNT     3       0  run error       55 ms  "
+      "HIBA: Nem teljes a kimeneti sor\n"
+      "anna        SHUNT     4       0  cannot start     0 ms  "
+      "HIBA: Nincs output \xC3\xA1llom\xC3\xA1ny\n"
+      "anna        SHUNT     5       0  run error       55 ms  "
+      "HIBA: A megold\xC3\xA1s hib\xC3\xA1s\n"
+      "anna        SHUNT     6       0  time limit    6044 ms  "
+      "HIBA: Id\xC5\x91limit t\xC3\xBAll\xC3\xA9p\xC3\xA9s\n"
+      "anna        SHUNT     7       0  not run                "
+      "TEST ERROR: Time file not found\n"
+      "anna        SHUNT     8       1  run error      275 ms  HELYES\n",
+      ""));
   EXPECT_EQ(f.Read("tests.csv"),
             Records({"contestant,task,test,points,message,outcome,"
                      "milliseconds",

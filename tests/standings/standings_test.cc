@@ -53,14 +53,14 @@ TEST(Standings, CollectsWhatTheGradingProgramWrote) {
   }
   Output o = Collect(
       f, {"jury", "contestants/cili", "contestants/bela/", "contestants/anna"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, Lines({
-                       "Rank  Contestant  SHUNT  Total",
-                       "   1  anna           10     10",
-                       "   2  bela            3      3",
-                       "   3  cili            0      0",
-                   }));
+  EXPECT_TRUE(processes::OutcomeIs(o, 0,
+                                   Lines({
+                                       "Rank  Contestant  SHUNT  Total",
+                                       "   1  anna           10     10",
+                                       "   2  bela            3      3",
+                                       "   3  cili            0      0",
+                                   }),
+                                   ""));
 }
 
 // Listed values weigh the tests, every row counts, ties share a rank and
@@ -268,9 +268,7 @@ TEST(Standings, CollectorErrors) {
     else
       f.MakeDir("jury");
     Output o = Collect(f, c.args);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.out, "");
+    EXPECT_TRUE(processes::OutcomeIs(o, c.status, "", c.err));
   }
 
   e2e::Fixture f;
@@ -299,15 +297,15 @@ TEST(Standings, TasksLeftOut) {
                 "../X", "1",   "1", "1", "1", "SHUNT", "1", "1", "1", "1"}));
   f.Write("cont/SHUNT.grd", Result({"HELYES"}));
   Output o = Collect(f, {"jury/", "cont"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err,
-            Lines({"shunt-standings: warning: jury/verseny.dat: task BIG "
-                   "lists 1 tests of 6 rows, more than the grading program "
-                   "takes (20 tests, 5 rows): left out",
-                   "shunt-standings: warning: jury/verseny.dat: the task name "
-                   "\"../X\" cannot name a grading program: left out"}));
-  EXPECT_EQ(o.out, Lines({"Rank  Contestant  SHUNT  Total",
-                          "   1  cont            1      1"}));
+  EXPECT_TRUE(processes::OutcomeIs(
+      o, 0,
+      Lines(
+          {"Rank  Contestant  SHUNT  Total", "   1  cont            1      1"}),
+      Lines({"shunt-standings: warning: jury/verseny.dat: task BIG "
+             "lists 1 tests of 6 rows, more than the grading program "
+             "takes (20 tests, 5 rows): left out",
+             "shunt-standings: warning: jury/verseny.dat: the task name "
+             "\"../X\" cannot name a grading program: left out"})));
 }
 
 // Directory names and messages come from outside: on the terminal a
@@ -325,11 +323,12 @@ TEST(Standings, OutsideTextIsEscaped) {
   f.Write("c/b\xE9la/SHUNT.st1", e2e::TimeFile(1, -11));
   Output o = Collect(f, {"--html", "page.html", "--csv", "s.csv", "jury",
                          "c/" + hostile, "c/b\xE9la"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, Lines({"Rank  Contestant       SHUNT  Total",
-                          "   1  <i>&\"x'\\x1B[31m      1      1",
-                          "   1  b\xC3\xA9la                 1      1"}));
+  EXPECT_TRUE(processes::OutcomeIs(
+      o, 0,
+      Lines({"Rank  Contestant       SHUNT  Total",
+             "   1  <i>&\"x'\\x1B[31m      1      1",
+             "   1  b\xC3\xA9la                 1      1"}),
+      ""));
   std::string page = f.Read("page.html");
   EXPECT_NE(page.find("&lt;i&gt;&amp;&quot;x&#39;\\x1B[31m"),
             std::string::npos);

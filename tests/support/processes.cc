@@ -90,6 +90,34 @@ double Now() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+::testing::AssertionResult OutcomeIs(const Outcome& run, int status,
+                                     const std::string& out,
+                                     const std::string& err) {
+  auto result = ::testing::AssertionSuccess();
+  bool differed = false;
+  auto differ = [&](const char* what, const std::string& got,
+                    const std::string& expected) {
+    if (!differed) result = ::testing::AssertionFailure();
+    differed = true;
+    result << what
+           << " differed:\n  got:      " << ::testing::PrintToString(got)
+           << "\n  expected: " << ::testing::PrintToString(expected) << "\n";
+  };
+  if (run.status != status)
+    differ("the exit status", std::to_string(run.status),
+           std::to_string(status));
+  if (run.out != out) differ("standard output", run.out, out);
+  if (run.err != err) differ("standard error", run.err, err);
+  return result;
+}
+
+::testing::AssertionResult RefusedCommandLine(const Outcome& run,
+                                              const std::string& first_line) {
+  Outcome first = run;
+  first.err = run.err.substr(0, run.err.find('\n'));
+  return OutcomeIs(first, 2, "", first_line);
+}
+
 Outcome Run(const std::string& argv0, const std::string& program,
             const std::string& cwd, const Options& options) {
   Outcome outcome;

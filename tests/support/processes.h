@@ -7,6 +7,7 @@
 #ifndef TESTS_SUPPORT_PROCESSES_H_
 #define TESTS_SUPPORT_PROCESSES_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -80,6 +81,19 @@ struct Outcome {
   double seconds = 0;    // wall-clock time until it was reaped
   long max_rss_kib = 0;  // its peak memory, as wait4 reports it
 };
+
+// Whether run ended exactly so: exit status, standard output and standard
+// error compared byte for byte; a failure names each that differed. For
+// EXPECT_TRUE, as strong as the three EXPECT_EQ lines it stands for.
+::testing::AssertionResult OutcomeIs(const Outcome& run, int status,
+                                     const std::string& out,
+                                     const std::string& err);
+
+// Whether run is a program's refusal of its command line: exit status 2,
+// nothing on standard output, and first_line as the first line of standard
+// error (the usage follows it).
+::testing::AssertionResult RefusedCommandLine(const Outcome& run,
+                                              const std::string& first_line);
 
 // The one launcher of programs for every test: runs program (started as
 // argv0, with options.args after it) in the directory cwd, and waits for it

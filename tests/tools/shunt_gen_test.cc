@@ -147,10 +147,9 @@ TEST(ShuntGen, RejectsOptionsNoTrainCanMeet) {
   e2e::Fixture f;
   for (const auto& c : cases) {
     ToolRun run = RunTool(f, SHUNT_GEN_BINARY, c.args);
-    EXPECT_EQ(run.status, 2) << c.problem;
-    EXPECT_EQ(run.out, "") << c.problem;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              std::string("shunt-gen: ") + c.problem);
+    EXPECT_TRUE(processes::RefusedCommandLine(
+        run, std::string("shunt-gen: ") + c.problem))
+        << c.problem;
     EXPECT_NE(run.err.find("usage: shunt-gen"), std::string::npos);
   }
 }
@@ -182,11 +181,10 @@ TEST(ShuntGen, WritesTimeFilesAsTheRunnerDoes) {
                                              {"--time-file", "2147483648", "0"},
                                              {"--time-file", "1.5", "0"}}) {
     ToolRun run = RunTool(f, SHUNT_GEN_BINARY, args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "shunt-gen: --time-file needs TICKS and STATUS, each a 32-bit "
-              "number");
+    EXPECT_TRUE(processes::RefusedCommandLine(
+        run,
+        "shunt-gen: --time-file needs TICKS and STATUS, each a 32-bit "
+        "number"));
   }
 }
 

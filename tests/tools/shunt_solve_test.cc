@@ -301,9 +301,7 @@ TEST(ShuntSolve, ReadsTheTrainAsTheGradingProgramDoes) {
   const std::string answer = Crlf({"B1", "B2", "B2", "K2", "K2", "K1"});
   // The name is found ignoring letter case, as the grading program finds it.
   ToolRun by_name = RunTool(f, SHUNT_SOLVE_BINARY, {"jury/SHUNT.be1"});
-  EXPECT_EQ(by_name.status, 0);
-  EXPECT_EQ(by_name.out, answer);
-  EXPECT_EQ(by_name.err, "");
+  EXPECT_TRUE(processes::OutcomeIs(by_name, 0, answer, ""));
   ToolRun piped = RunTool(f, SHUNT_SOLVE_BINARY, {}, f.Path("jury/Shunt.BE1"));
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, answer);

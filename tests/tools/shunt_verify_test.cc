@@ -448,9 +448,7 @@ TEST(ShuntVerify, ReportsEveryJurySlipWithWhatTheGraderMakesOfIt) {
     f.Write(s.files);
     if (s.plant) s.plant(f);
     ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
-    EXPECT_EQ(run.out, Expected(s.out));
-    EXPECT_EQ(run.status, s.status);
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(processes::OutcomeIs(run, s.status, Expected(s.out), ""));
     if (s.graded.test != 0) {
       f.Write({{"cont/SHUNT.exe", "MZ"},
                {"cont/SHUNT.st1", e2e::TimeFile(12)},
@@ -493,39 +491,39 @@ TEST(ShuntVerify, ChecksEveryListedTestInOrder) {
   });
   f.Symlink(SHUNT_BINARY, "jury/SHUNT");
   ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, {"jury", "SHUNT"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "SHUNT.be3: missing or unreadable: the grading program gives test "
-            "3 \"TEST ERROR: Test input not found\"; write the test's input "
-            "there\n"
-            "SHUNT.ki4: missing or unreadable: the grading program gives test "
-            "4 \"TEST ERROR: Test output not found\"; write it: shunt-solve "
-            "jury/SHUNT.be4 > jury/SHUNT.ki4\n"
-            "SHUNT.ki5: \"NEM\", but the train can be shunted: a contestant "
-            "who shunts it is judged wrong; write the moves: shunt-solve "
-            "jury/SHUNT.be5 > jury/SHUNT.ki5\n"
-            "SHUNT.be6: warning: car 1 is -1: a car below 0 can never leave, "
-            "so no move list shunts this train; keep values in 0..127 unless "
-            "that is the test's point\n"
-            "SHUNT.ki6: first line \"B1\" asks for moves, but no move list "
-            "can shunt the train: no contestant can score; write \"NEM\": "
-            "shunt-solve jury/SHUNT.be6 > jury/SHUNT.ki6\n"
-            "SHUNT.be7: 1001 cars, more than 1000: the grading program gives "
-            "test 7 \"TEST ERROR: Test input has more than 1000 cars\"; a "
-            "train has at most 1000 cars\n"
-            "SHUNT.be8: stops the grading program: Runtime error 106 at "
-            "reading jury/SHUNT.be8, and no contestant gets a result file; "
-            "correct the number that does not convert\n"
-            "SHUNT.ki9: warning: its moves are judged \"HIBA: Sorrendi hiba\"\n"
-            "SHUNT.beb: car 1 is 200: the grading program keeps a car's low 8 "
-            "bits and reads it as -56; keep values in 0..127\n"
-            "SHUNT.kib: first line \"nem\" asks for moves, but no move list "
-            "can shunt the train: no contestant can score; write \"NEM\": "
-            "shunt-solve jury/SHUNT.beb > jury/SHUNT.kib\n"
-            "SHUNT.bec: lines end with line feeds alone: the grading program "
-            "reads every car as 0; convert it to CR LF line ends (unix2dos "
-            "SHUNT.bec)\n");
+  EXPECT_TRUE(processes::OutcomeIs(
+      run, 1,
+      "SHUNT.be3: missing or unreadable: the grading program gives test "
+      "3 \"TEST ERROR: Test input not found\"; write the test's input "
+      "there\n"
+      "SHUNT.ki4: missing or unreadable: the grading program gives test "
+      "4 \"TEST ERROR: Test output not found\"; write it: shunt-solve "
+      "jury/SHUNT.be4 > jury/SHUNT.ki4\n"
+      "SHUNT.ki5: \"NEM\", but the train can be shunted: a contestant "
+      "who shunts it is judged wrong; write the moves: shunt-solve "
+      "jury/SHUNT.be5 > jury/SHUNT.ki5\n"
+      "SHUNT.be6: warning: car 1 is -1: a car below 0 can never leave, "
+      "so no move list shunts this train; keep values in 0..127 unless "
+      "that is the test's point\n"
+      "SHUNT.ki6: first line \"B1\" asks for moves, but no move list "
+      "can shunt the train: no contestant can score; write \"NEM\": "
+      "shunt-solve jury/SHUNT.be6 > jury/SHUNT.ki6\n"
+      "SHUNT.be7: 1001 cars, more than 1000: the grading program gives "
+      "test 7 \"TEST ERROR: Test input has more than 1000 cars\"; a "
+      "train has at most 1000 cars\n"
+      "SHUNT.be8: stops the grading program: Runtime error 106 at "
+      "reading jury/SHUNT.be8, and no contestant gets a result file; "
+      "correct the number that does not convert\n"
+      "SHUNT.ki9: warning: its moves are judged \"HIBA: Sorrendi hiba\"\n"
+      "SHUNT.beb: car 1 is 200: the grading program keeps a car's low 8 "
+      "bits and reads it as -56; keep values in 0..127\n"
+      "SHUNT.kib: first line \"nem\" asks for moves, but no move list "
+      "can shunt the train: no contestant can score; write \"NEM\": "
+      "shunt-solve jury/SHUNT.beb > jury/SHUNT.kib\n"
+      "SHUNT.bec: lines end with line feeds alone: the grading program "
+      "reads every car as 0; convert it to CR LF line ends (unix2dos "
+      "SHUNT.bec)\n",
+      ""));
 }
 
 TEST(ShuntVerify, ChecksTheTaskListAsTheGradingProgramReadsIt) {
@@ -620,11 +618,10 @@ TEST(ShuntVerify, RejectsAWrongCallAndHelps) {
            {"--compare", "", "jury", "SHUNT"},
            {"--frobnicate", "jury", "SHUNT"}}) {
     ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "usage: shunt-verify [--grader FILE] [--compare FILE] "
-              "JURY_DIR TASK");
+    EXPECT_TRUE(processes::RefusedCommandLine(
+        run,
+        "usage: shunt-verify [--grader FILE] [--compare FILE] "
+        "JURY_DIR TASK"));
   }
   ToolRun help = RunTool(f, SHUNT_VERIFY_BINARY, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -933,9 +930,7 @@ TEST(ShuntVerifyAnyTask, ChecksWhatEveryTaskSharesAndTrainsOnlyForShunt) {
     out = e2e::ReplaceAll(
         out, "{size}",
         std::to_string(test_files::ReadFile("/bin/true")->size()));
-    EXPECT_EQ(run.out, out);
-    EXPECT_EQ(run.status, s.status);
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(processes::OutcomeIs(run, s.status, out, ""));
   }
 }
 
@@ -1305,9 +1300,7 @@ TEST(ShuntVerifyContestants, ReportsEverySlipThatCostsAPoint) {
       skipped += std::string(" \"") + s.slip + "\"";
       continue;
     }
-    EXPECT_EQ(run.out, s.out);
-    EXPECT_EQ(run.status, s.status);
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(processes::OutcomeIs(run, s.status, s.out, ""));
     // The check only reads: the directory is as the slip left it.
     EXPECT_FALSE(f.Exists("cont/SHUNT.grd"));
     ExpectGraded(f, s.graded, as.grader);
