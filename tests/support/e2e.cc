@@ -202,6 +202,18 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
   return processes::Run(program, program, f.root(), options);
 }
 
+void ExpectRefused(const Fixture& f, const std::string& program,
+                   const std::vector<std::vector<std::string>>& command_lines,
+                   const std::string& first_line) {
+  for (const std::vector<std::string>& args : command_lines) {
+    std::string shown = program;
+    for (const std::string& arg : args) shown += " '" + arg + "'";
+    EXPECT_TRUE(
+        processes::RefusedCommandLine(RunTool(f, program, args), first_line))
+        << shown;
+  }
+}
+
 void ExpectAllCorrect(Fixture& f, const std::vector<std::string>& answers) {
   const int n = static_cast<int>(answers.size());
   f.Write("jury/verseny.dat", TaskList("SHUNT", "5", n));

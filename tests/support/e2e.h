@@ -107,6 +107,13 @@ ToolRun RunTool(const Fixture& f, const std::string& program,
                 const std::vector<std::string>& args,
                 const std::string& stdin_path = "/dev/null", int uid = -1);
 
+// Runs program with each of command_lines and expects every one refused:
+// exit status 2, no output, first_line as standard error's first line
+// (processes::RefusedCommandLine). A failure names the command line.
+void ExpectRefused(const Fixture& f, const std::string& program,
+                   const std::vector<std::vector<std::string>>& command_lines,
+                   const std::string& first_line);
+
 // Lays out one graded batch, a test for each of up to 20 answers: the task
 // list, the program file, and each answer as a contestant's output with its
 // time file (the jury's test files are the caller's); then checks that the

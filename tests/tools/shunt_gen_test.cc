@@ -174,18 +174,14 @@ TEST(ShuntGen, WritesTimeFilesAsTheRunnerDoes) {
                         "; printf '\\014\\000\\000\\000\\377\\377\\377"
                         "\\377'"});
   EXPECT_EQ(sh.out, e2e::TimeFile(12, 0) + e2e::TimeFile(12, -1));
-  for (const auto& args :
-       std::vector<std::vector<std::string>>{{"--time-file"},
-                                             {"--time-file", "12"},
-                                             {"--time-file", "12", "0", "1"},
-                                             {"--time-file", "2147483648", "0"},
-                                             {"--time-file", "1.5", "0"}}) {
-    ToolRun run = RunTool(f, SHUNT_GEN_BINARY, args);
-    EXPECT_TRUE(processes::RefusedCommandLine(
-        run,
-        "shunt-gen: --time-file needs TICKS and STATUS, each a 32-bit "
-        "number"));
-  }
+  e2e::ExpectRefused(f, SHUNT_GEN_BINARY,
+                     {{"--time-file"},
+                      {"--time-file", "12"},
+                      {"--time-file", "12", "0", "1"},
+                      {"--time-file", "2147483648", "0"},
+                      {"--time-file", "1.5", "0"}},
+                     "shunt-gen: --time-file needs TICKS and STATUS, each a "
+                     "32-bit number");
 }
 
 TEST(JuryTools, HelpAndVersion) {

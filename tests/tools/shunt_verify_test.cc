@@ -608,21 +608,17 @@ TEST(ShuntVerify, AWrongModelAnswerIsOnlyAWarning) {
 
 TEST(ShuntVerify, RejectsAWrongCallAndHelps) {
   e2e::Fixture f;
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {},
-           {"jury"},
-           {"jury", "SHUNT", "x"},
-           {"", "SHUNT"},
-           {"--contestants", "jury", "SHUNT"},
-           {"--grader"},
-           {"--compare", "", "jury", "SHUNT"},
-           {"--frobnicate", "jury", "SHUNT"}}) {
-    ToolRun run = RunTool(f, SHUNT_VERIFY_BINARY, args);
-    EXPECT_TRUE(processes::RefusedCommandLine(
-        run,
-        "usage: shunt-verify [--grader FILE] [--compare FILE] "
-        "JURY_DIR TASK"));
-  }
+  e2e::ExpectRefused(
+      f, SHUNT_VERIFY_BINARY,
+      {{},
+       {"jury"},
+       {"jury", "SHUNT", "x"},
+       {"", "SHUNT"},
+       {"--contestants", "jury", "SHUNT"},
+       {"--grader"},
+       {"--compare", "", "jury", "SHUNT"},
+       {"--frobnicate", "jury", "SHUNT"}},
+      "usage: shunt-verify [--grader FILE] [--compare FILE] JURY_DIR TASK");
   ToolRun help = RunTool(f, SHUNT_VERIFY_BINARY, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--contestants"), std::string::npos);
