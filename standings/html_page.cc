@@ -53,14 +53,10 @@ std::string HtmlEscape(std::string_view utf8) {
 
 const char* VerdictClass(const Task& task, const ParsedResult& result,
                          int test) {
-  switch (Credit(task, result, test)) {
-    case TestCredit::kFull:
-      return "pass";
-    case TestCredit::kPartial:
-      return "partial";
-    case TestCredit::kNone:
-      break;
-  }
+  const TestCredit credit = Credit(task, result, test);
+  if (credit == TestCredit::kFull) return "pass";
+  if (credit == TestCredit::kPartial) return "partial";
+  // No credit: the first row with a message says why.
   for (int i = 1; i <= result.rows; ++i) {
     const std::string& m = result.Message(i, test);
     if (m.empty()) continue;
