@@ -24,6 +24,15 @@ std::string Records(const std::vector<std::string>& records) {
   return text;
 }
 
+// Expects each of parts somewhere in the collector's JSON; a failure names
+// the part and shows the JSON whole.
+void ExpectJsonHolds(const std::string& json,
+                     const std::vector<std::string>& parts) {
+  for (const std::string& part : parts)
+    EXPECT_NE(json.find(part), std::string::npos)
+        << "missing: " << part << "\nin: " << json;
+}
+
 const char kTime[] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
 
 // A log line with the runner's keys in the runner's order.
@@ -114,19 +123,16 @@ TEST(Runs, FromTimeFilesAlone) {
   o = Collect(f, {"--json", "jury", "c/anna"});
   // The status and the measured time of the time file; a negative status
   // is a signal, never 999 ticks.
-  EXPECT_NE(o.out.find("{\"test\":1,\"credit\":\"full\",\"points\":[1],"
-                       "\"messages\":[\"HELYES\"],\"run_time\":1,\"run\":{"
-                       "\"outcome\":\"ok\",\"status\":0,\"exit_code\":0,"
-                       "\"signal\":null,\"cpu_seconds\":0.164835,"
-                       "\"milliseconds\":165,\"output_bytes\":7,\"limit\":null,"
-                       "\"reason\":null}}"),
-            std::string::npos)
-      << o.out;
-  EXPECT_NE(o.out.find("\"run_time\":999,\"run\":{\"outcome\":\"run error\","
-                       "\"status\":-11,\"exit_code\":null,\"signal\":11,"
-                       "\"cpu_seconds\":0.054945,\"milliseconds\":55,"),
-            std::string::npos)
-      << o.out;
+  ExpectJsonHolds(o.out,
+                  {"{\"test\":1,\"credit\":\"full\",\"points\":[1],"
+                   "\"messages\":[\"HELYES\"],\"run_time\":1,\"run\":{"
+                   "\"outcome\":\"ok\",\"status\":0,\"exit_code\":0,"
+                   "\"signal\":null,\"cpu_seconds\":0.164835,"
+                   "\"milliseconds\":165,\"output_bytes\":7,\"limit\":null,"
+                   "\"reason\":null}}",
+                   "\"run_time\":999,\"run\":{\"outcome\":\"run error\","
+                   "\"status\":-11,\"exit_code\":null,\"signal\":11,"
+                   "\"cpu_seconds\":0.054945,\"milliseconds\":55,"});
 }
 
 // Time files the runner did not write (a link, a FIFO, a directory, a file
@@ -221,17 +227,13 @@ TEST(Runs, FromTheRunnersLog) {
                      "b\xC3\xA9la,SHUNT,3,0," + time + ",memory limit,40",
                      "b\xC3\xA9la,SHUNT,4,1,HELYES,process limit,10"}));
   o = Collect(f, {"--runs", "run1.jsonl", "--json", "jury", bela});
-  EXPECT_NE(
-      o.out.find("\"run\":{\"outcome\":\"cannot start\",\"status\":-1,"
-                 "\"exit_code\":null,\"signal\":null,\"cpu_seconds\":0.000000,"
-                 "\"milliseconds\":0,\"output_bytes\":0,\"limit\":null,"
-                 "\"reason\":\"cannot start the program: Exec format error\"}"),
-      std::string::npos)
-      << o.out;
-  EXPECT_NE(o.out.find("\"run\":{\"outcome\":\"run error\",\"status\":-11,"
-                       "\"exit_code\":null,\"signal\":11,"),
-            std::string::npos)
-      << o.out;
+  ExpectJsonHolds(
+      o.out, {"\"run\":{\"outcome\":\"cannot start\",\"status\":-1,"
+              "\"exit_code\":null,\"signal\":null,\"cpu_seconds\":0.000000,"
+              "\"milliseconds\":0,\"output_bytes\":0,\"limit\":null,"
+              "\"reason\":\"cannot start the program: Exec format error\"}",
+              "\"run\":{\"outcome\":\"run error\",\"status\":-11,"
+              "\"exit_code\":null,\"signal\":11,"});
 }
 
 // A log does not say its task: in a contest of several tasks --runs
@@ -323,17 +325,11 @@ TEST(Runs, CsvAndJsonForAnyName) {
                      "\"c\rd\",SHUNT,1,1 0,\"HELYES\nHIBA: rossz\",not run,",
                      "e\\f\xCB\x99,SHUNT,1,1 0,\"HELYES\nHIBA: rossz\",not "
                      "run,"}));
-  EXPECT_NE(o.out.find("\"name\":\"a\\u000ab\",\"dir\":\"c/a\\u000ab\""),
-            std::string::npos)
-      << o.out;
-  EXPECT_NE(
-      o.out.find("\"name\":\"e\\\\f\xCB\x99\",\"dir\":\"c/e\\\\f\xCB\x99\""),
-      std::string::npos)
-      << o.out;
-  // A test with a point in one row of two is partial credit.
-  EXPECT_NE(o.out.find("{\"test\":1,\"credit\":\"partial\",\"points\":[1,0]"),
-            std::string::npos)
-      << o.out;
+  ExpectJsonHolds(o.out,
+                  {"\"name\":\"a\\u000ab\",\"dir\":\"c/a\\u000ab\"",
+                   "\"name\":\"e\\\\f\xCB\x99\",\"dir\":\"c/e\\\\f\xCB\x99\"",
+                   // A test with a point in one row of two is partial credit.
+                   "{\"test\":1,\"credit\":\"partial\",\"points\":[1,0]"});
 }
 
 }  // namespace
