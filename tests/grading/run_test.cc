@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "grading/testlib.h"
@@ -17,13 +19,22 @@
 
 namespace {
 
+// What a run left: exit status, standard output and the result file.
 struct Ran {
   int status = -1;
   std::string out;
+  std::optional<std::string> result;  // cont/SUM.grd; none when not written
+  bool operator==(const Ran&) const = default;
 };
 
+void PrintTo(const Ran& ran, std::ostream* os) {
+  *os << "exit status " << ran.status << ", stdout "
+      << ::testing::PrintToString(ran.out) << ", SUM.grd "
+      << (ran.result ? ::testing::PrintToString(*ran.result) : "not written");
+}
+
 // Runs testlib::Run(argc, {argv0}, check) in a child whose working
-// directory is the fixture's cont/.
+// directory is the fixture's cont/, and reads what it left.
 Ran RunInChild(e2e::Fixture& f, int argc, const std::string& argv0,
                void (*check)()) {
   const std::string out_path = f.Path("stdout.txt");
@@ -41,6 +52,9 @@ Ran RunInChild(e2e::Fixture& f, int argc, const std::string& argv0,
   if (pid < 0 || waitpid(pid, &wait_status, 0) != pid) return ran;
   if (WIFEXITED(wait_status)) ran.status = WEXITSTATUS(wait_status);
   ran.out = test_files::ReadFile(out_path).value_or("<no stdout>");
+  if (f.Exists("cont/SUM.grd"))
+    ran.result =
+        test_files::ReadFile(f.Path("cont/SUM.grd")).value_or("<unreadable>");
   return ran;
 }
 
@@ -75,45 +89,40 @@ TEST(Run, OverTimeTestOneStillJudgesTheOthers) {
   e2e::Fixture f;
   LayOut(f);
   // Relative, as a jury starts it from a contestant's directory.
-  Ran ran = RunInChild(f, 1, "../jury/SUM", JudgeBothRows);
-  EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(f.Read("cont/SUM.grd"),
-            "  0  1  1\r\n"
-            "  0  2  2\r\n"
-            " 1.1 HIBA: Id\xF5limit t\xFAll\xE9p\xE9s\r\n"
-            " 1.2 \r\n"
-            " 2.1 judged\r\n"
-            " 2.2 rows 2\r\n"
-            " 3.1 judged\r\n"
-            " 3.2 rows 2\r\n"
-            "20 5 5 \r\n");
+  EXPECT_EQ(RunInChild(f, 1, "../jury/SUM", JudgeBothRows),
+            (Ran{0, "",
+                 "  0  1  1\r\n"
+                 "  0  2  2\r\n"
+                 " 1.1 HIBA: Id\xF5limit t\xFAll\xE9p\xE9s\r\n"
+                 " 1.2 \r\n"
+                 " 2.1 judged\r\n"
+                 " 2.2 rows 2\r\n"
+                 " 3.1 judged\r\n"
+                 " 3.2 rows 2\r\n"
+                 "20 5 5 \r\n"}));
 }
 
 TEST(Run, ACheckThatReturnsStillGetsItsResultFile) {
   e2e::Fixture f;
   LayOut(f);
   f.Write("cont/SUM.st1", e2e::TimeFile(5));
-  Ran ran = RunInChild(f, 1, f.Path("jury/SUM"), JudgeNothing);
-  EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(f.Read("cont/SUM.grd"),
-            "  0  0  0\r\n  0  0  0\r\n"
-            " 1.1 \r\n 1.2 \r\n 2.1 \r\n 2.2 \r\n 3.1 \r\n 3.2 \r\n"
-            "5 5 5 \r\n");
+  EXPECT_EQ(RunInChild(f, 1, f.Path("jury/SUM"), JudgeNothing),
+            (Ran{0, "",
+                 "  0  0  0\r\n  0  0  0\r\n"
+                 " 1.1 \r\n 1.2 \r\n 2.1 \r\n 2.2 \r\n 3.1 \r\n 3.2 \r\n"
+                 "5 5 5 \r\n"}));
 }
 
 TEST(Run, NoProgramFileNeverCallsTheCheck) {
   e2e::Fixture f;
   LayOut(f);
   unlink(f.Path("cont/SUM.exe").c_str());
-  Ran ran = RunInChild(f, 1, f.Path("jury/SUM"), JudgeBothRows);
-  EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(f.Read("cont/SUM.grd"),
-            "  0  0  0\r\n  0  0  0\r\n"
-            " 1.1 HIBA: nincs EXE \xE1llom\xE1ny!\r\n"
-            " 1.2 \r\n 2.1 \r\n 2.2 \r\n 3.1 \r\n 3.2 \r\n"
-            "-1 -1 -1 \r\n");
+  EXPECT_EQ(RunInChild(f, 1, f.Path("jury/SUM"), JudgeBothRows),
+            (Ran{0, "",
+                 "  0  0  0\r\n  0  0  0\r\n"
+                 " 1.1 HIBA: nincs EXE \xE1llom\xE1ny!\r\n"
+                 " 1.2 \r\n 2.1 \r\n 2.2 \r\n 3.1 \r\n 3.2 \r\n"
+                 "-1 -1 -1 \r\n"}));
 }
 
 // With no argv[0] the program's own path is its file's: the test binary's,
@@ -121,10 +130,8 @@ TEST(Run, NoProgramFileNeverCallsTheCheck) {
 TEST(Run, NoArgumentsAtAllFindTheProgramItself) {
   e2e::Fixture f;
   LayOut(f);
-  Ran ran = RunInChild(f, 0, "", JudgeBothRows);
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.out, "verseny.dat file does not exist\r\n");
-  EXPECT_FALSE(f.Exists("cont/SUM.grd"));
+  EXPECT_EQ(RunInChild(f, 0, "", JudgeBothRows),
+            (Ran{1, "verseny.dat file does not exist\r\n", std::nullopt}));
 }
 
 }  // namespace
