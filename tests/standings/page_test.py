@@ -18,6 +18,7 @@ compiler here; says why)."""
 import csv
 import html.parser
 import json
+import math
 import os
 import re
 import shutil
@@ -786,7 +787,9 @@ def check_demo(binary, root):
                   "%s test %d: a %s painted as a wrong answer" %
                   (name, test, want))
         if r:
-            ms = str(round(r["cpu_seconds"] * 1000))
+            # Half a millisecond up, as the collector rounds (Python's
+            # round() would take 2.5 to 2).
+            ms = str(math.floor(r["cpu_seconds"] * 1000 + 0.5))
             check(c.attrs.get("data-ms") == ms and
                   c.one("span", cls="ms").text() == ms,
                   "%s test %d: time %r, the log's %s ms" %
