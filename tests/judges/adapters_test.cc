@@ -276,11 +276,11 @@ TEST(Kattis, ReadOnlyFeedbackDirectoryIsAJudgeError) {
     program = "/usr/bin/setpriv";
   }
   ProgramRun run = RunProgram(f, program, args, "f/out");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "shunt-kattis: feedback directory f/fb/judgemessage.txt: cannot "
-            "be written (Permission denied); the directory must exist and be "
-            "writable\n");
+  EXPECT_TRUE(processes::OutcomeIs(
+      run, 1, "",
+      "shunt-kattis: feedback directory f/fb/judgemessage.txt: cannot be "
+      "written (Permission denied); the directory must exist and be "
+      "writable\n"));
   EXPECT_EQ(f.List("f/fb"), std::vector<std::string>{});
 }
 
