@@ -36,9 +36,6 @@ std::string Message(const std::string& bytes);
 // "1 test", "3 tests".
 std::string Count(long n, const std::string& noun);
 
-// "1st", "2nd", "11th", "23rd".
-std::string Ordinal(long n);
-
 }  // namespace verify
 
 #endif  // TOOLS_VERIFY_REPORT_H_
